@@ -109,6 +109,17 @@ QList<LinhaOPCesta> opLinhas(int opcod)
     return linhas;
 }
 
+// Two readings of an order's lines, by basket and planned quantity.
+bool opMesmasLinhas(QList<LinhaOPCesta> a, QList<LinhaOPCesta> b)
+{
+    const auto chave = [](const LinhaOPCesta &x, const LinhaOPCesta &y) { return x.cesta < y.cesta; };
+    std::sort(a.begin(), a.end(), chave);
+    std::sort(b.begin(), b.end(), chave);
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const LinhaOPCesta &x, const LinhaOPCesta &y) {
+        return x.cesta == y.cesta && x.qtde == y.qtde;
+    });
+}
+
 } // namespace
 
 QList<ConsumoOPCesta> ConsumoOrdemProducaoCesta(int opcod)
@@ -237,6 +248,10 @@ int GravaOrdemProducaoCesta(OrdemProducaoCesta &op)
             const QString sta = opTravaOrdem(cod);
             if (!OrdemProducaoAberta(sta))
                 throw Exception(OPNaoAltera());
+            // The lines are written whole: over lines another workstation
+            // added, removed or changed since the load they would undo that.
+            if (op.lidas && !opMesmasLinhas(opLinhas(cod), *op.lidas))
+                throw Exception(OPAlteradaPorOutro());
             ExecutaSQL(QStringLiteral("update op set opalthorario = now(), opaltusuparcod = :0, opobs = :1 "
                                       "where opcod = :2 and opempparcod = :3"),
                        QVariantList{FuncionarioUsuario(), op.obs, cod, CodigoEmpresa});
@@ -314,6 +329,12 @@ QString ExcluiOrdemProducaoCesta(int opcod)
         RecontaReservaCesta(componentes);
     });
     return recusa;
+}
+
+QString OPAlteradaPorOutro()
+{
+    return QStringLiteral("Esta Ordem de Produção foi alterada por outro usuário desde que foi carregada: nada foi "
+                          "gravado. Busque-a novamente.");
 }
 
 QString RotinaEntradaProducaoCesta()

@@ -138,6 +138,43 @@ TEST_F(ProducaoCesta, ProducedOrDeletedOrdersRefuseAlterationAndDeletion)
               "PD:1,EX:1");
 }
 
+// Two workstations alter one order, each from the lines it loaded: the lines
+// are written whole, so the later save would drop the line the first added
+// and put back the quantity it changed. It is refused instead and writes
+// nothing; saved from what is stored now it goes through.
+TEST_F(ProducaoCesta, AnAlterationOverLinesAnotherWorkstationChangedIsRefused)
+{
+    const int cod = grava(0, {{9001, Decimal(10), {}}});
+    const QList<kv::LinhaOPCesta> lidas{{9001, Decimal(10), {}}};
+    // The other workstation raises the plan to 12 and adds basket 9002.
+    grava(cod, {{9001, Decimal(12), {}}, {9002, Decimal(4), {}}});
+    const QString depoisDoOutro = noBanco("select string_agg(opiprocod || ':' || trim_scale(opiqtde), ',' order by "
+                                          "opiprocod) from opi");
+    const QString reservasDoOutro = reservas();
+    ASSERT_EQ(depoisDoOutro, "9001:12,9002:4");
+
+    kv::OrdemProducaoCesta op;
+    op.cod = cod;
+    op.linhas = {{9001, Decimal(11), {}}};
+    op.lidas = lidas;
+    try {
+        kv::GravaOrdemProducaoCesta(op);
+        ADD_FAILURE() << "the stale alteration was saved";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), kv::OPAlteradaPorOutro());
+    }
+    EXPECT_EQ(noBanco("select string_agg(opiprocod || ':' || trim_scale(opiqtde), ',' order by opiprocod) from opi"),
+              depoisDoOutro);
+    EXPECT_EQ(reservas(), reservasDoOutro);
+    EXPECT_FALSE(db.InTransaction());
+
+    op.lidas = QList<kv::LinhaOPCesta>{{9002, Decimal(4), {}}, {9001, Decimal(12), {}}};
+    kv::GravaOrdemProducaoCesta(op);
+    EXPECT_EQ(noBanco("select string_agg(opiprocod || ':' || trim_scale(opiqtde), ',' order by opiprocod) from opi"),
+              "9001:11");
+    EXPECT_EQ(reservas(), recalculadas());
+}
+
 TEST_F(ProducaoCesta, SaveRefusesImpossibleOrdersAndShortStockWritingNothing)
 {
     const struct {

@@ -192,6 +192,18 @@ TEST_F(TelasProducaoCesta, OrderTypedLineByLineIsSavedWithItsReservation)
     EXPECT_GT(f->Ordem(), 0);
     EXPECT_EQ(noBanco("select estqtderes::numeric(12,2) from est where estprocod = 501"), "20.00");
     EXPECT_EQ(noBanco("select opsta || '|' || opcadusuparcod from op"), "AA|77");
+
+    // Altered here while another workstation raises the plan to 12: the
+    // save of what this screen loaded is refused and writes nothing.
+    f->tbAlterar->Click();
+    ASSERT_TRUE(f->Editando());
+    tdb.exec("update opi set opiqtde = 12");
+    kv::ModalScript script;
+    script.press("OK");
+    f->tbGravar->Click();
+    EXPECT_EQ(script.last().text.section('\n', 1, -1), "Problema na gravação!\n" + kv::OPAlteradaPorOutro());
+    EXPECT_TRUE(f->Editando());
+    EXPECT_EQ(noBanco("select trim_scale(opiqtde) from opi"), "12");
 }
 
 TEST_F(TelasProducaoCesta, EntryRefusesMoreThanPlannedAndEntersTheOrder)
@@ -551,7 +563,7 @@ TEST_F(TelasProducaoCesta, ExchangeScreenRefusesASaveOverComponentsChangedSinceT
     script.press("&Sim").press("OK");
     f->tbGravarClick(nullptr);
     EXPECT_EQ(script.last().text.section('\n', 1, -1),
-              "Ocorreu um erro na Troca de itens dessa Ordem de produção!\r\n" + kv::TrocaAlteradaPorOutro());
+              "Ocorreu um erro na Troca de itens dessa Ordem de produção!\n" + kv::TrocaAlteradaPorOutro());
     EXPECT_EQ(noBanco("select string_agg(opimpprocod || ':' || trim_scale(opimpqtde) || ':' || trim_scale(opimpvlven), "
                       "',') from opimp"),
               "501:3:4");
