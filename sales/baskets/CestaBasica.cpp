@@ -3,10 +3,14 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
 #include "sales/baskets/TransacaoCesta.h"
 
 #include <QSet>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace kv {
 
@@ -41,6 +45,28 @@ QString cbListaProdutos(const QList<ItemCesta> &itens)
     return QLatin1Char('{') + codigos.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
+// A basket's composition as stored.
+QList<ItemCesta> cbComposicao(int procod)
+{
+    QList<ItemCesta> itens;
+    auto q = AbreConsulta(QStringLiteral("select cbiitemprocod, cbiqtde from cbi where cbicbprocod=:0"), procod);
+    for (q->First(); !q->Eof(); q->Next())
+        itens << ItemCesta{q->Fields()[0]->AsInteger(), q->Fields()[1]->AsDecimal()};
+    return itens;
+}
+
+// Two readings of a composition hold the same products in the same
+// quantities.
+bool cbMesmaComposicao(QList<ItemCesta> a, QList<ItemCesta> b)
+{
+    const auto chave = [](const ItemCesta &x, const ItemCesta &y) { return x.produto < y.produto; };
+    std::sort(a.begin(), a.end(), chave);
+    std::sort(b.begin(), b.end(), chave);
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const ItemCesta &x, const ItemCesta &y) {
+        return x.produto == y.produto && x.qtde == y.qtde;
+    });
+}
+
 } // namespace
 
 QString RecusaItemCesta(const QString &codigo, const QString &qtde, int *produto, Decimal *lida)
@@ -69,7 +95,14 @@ QVariantList LeConfCesta(int empresa)
         .toList();
 }
 
-int GravaCesta(int procod, const QString &descricao, const QList<ItemCesta> &itens)
+QString CestaAlteradaPorOutro()
+{
+    return QStringLiteral("A composição desta cesta foi alterada por outro usuário desde que foi carregada: nada foi "
+                          "gravado. Busque a cesta novamente.");
+}
+
+int GravaCesta(int procod, const QString &descricao, const QList<ItemCesta> &itens,
+               const std::optional<QList<ItemCesta>> &lidos)
 {
     if (itens.isEmpty())
         throw Exception(QStringLiteral("Cesta não possui itens!"));
@@ -121,6 +154,10 @@ int GravaCesta(int procod, const QString &descricao, const QList<ItemCesta> &ite
         } else {
             if (!ExisteRegistro(QStringLiteral("select procod from pro where procod=:0 for update"), procod))
                 throw Exception(QStringLiteral("Cesta não encontrada: foi excluída por outro usuário."));
+            // The composition is written whole: over items another
+            // workstation changed since the load it would undo that.
+            if (lidos && !cbMesmaComposicao(cbComposicao(procod), *lidos))
+                throw Exception(CestaAlteradaPorOutro());
             ExecutaSQL(QStringLiteral("update pro set prodes=:0, proaltusuparcod=:1, proalthorario=now() "
                                       "where procod=:2"),
                        QVariantList{descricao, usuario, procod});

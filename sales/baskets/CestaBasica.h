@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <optional>
+
 namespace kv {
 
 struct ItemCesta {
@@ -30,8 +32,12 @@ QVariantList LeConfCesta(int empresa);
 // from seq_pro and gets its pro, est, uve ('P', volume 1) and fpe rows from
 // the configuration, an existing one has its pro row stamped and its
 // composition applied by key. Refuses an empty composition, a blank
-// description and an impossible quantity. Returns the basket's code.
-int GravaCesta(int procod, const QString &descricao, const QList<ItemCesta> &itens);
+// description and an impossible quantity, and an existing basket whose
+// composition as stored is no longer `lidos` (what the screen loaded:
+// another workstation changed it since). Returns the basket's code.
+int GravaCesta(int procod, const QString &descricao, const QList<ItemCesta> &itens,
+               const std::optional<QList<ItemCesta>> &lidos = std::nullopt);
+QString CestaAlteradaPorOutro();
 
 // Deletes the basket with its composition and its pro, est, uve and fpe rows
 // in one transaction, under the lock of its pro row; refuses, writing

@@ -84,6 +84,33 @@ TEST_F(CadastroCesta, AlteringStampsTheProductAndAppliesTheCompositionByKey)
     EXPECT_EQ(linhas("9001"), "1|1|1|1|1");
 }
 
+// Two workstations edit one basket's composition, each from what it loaded:
+// the composition is written whole, so the later save would drop the item
+// the first added. It is refused and writes nothing; from what is stored
+// now it goes through.
+TEST_F(CadastroCesta, ACompositionSavedOverAnotherWorkstationsChangeIsRefused)
+{
+    configura();
+    const int cod = kv::GravaCesta(0, QStringLiteral("CESTA"), {{501, kv::Decimal(2)}});
+    const QList<kv::ItemCesta> lidos{{501, kv::Decimal(2)}};
+    // The other workstation adds 502.
+    kv::GravaCesta(cod, QStringLiteral("CESTA"), {{501, kv::Decimal(2)}, {502, kv::Decimal(1)}}, lidos);
+    try {
+        kv::GravaCesta(cod, QStringLiteral("CESTA GRANDE"), {{501, kv::Decimal(4)}}, lidos);
+        ADD_FAILURE() << "the stale composition was saved";
+    } catch (const kv::BaseException &e) {
+        EXPECT_EQ(e.message(), kv::CestaAlteradaPorOutro());
+    }
+    EXPECT_EQ(noBanco("select prodes || '|' || (select string_agg(cbiitemprocod || ':' || cbiqtde, ',' order by "
+                      "cbiitemprocod) from cbi) from pro where procod = 9001"),
+              "CESTA|501:2,502:1");
+    EXPECT_FALSE(db.InTransaction());
+    kv::GravaCesta(cod, QStringLiteral("CESTA GRANDE"), {{501, kv::Decimal(4)}, {502, kv::Decimal(1)}},
+                   QList<kv::ItemCesta>{{502, kv::Decimal(1)}, {501, kv::Decimal(2)}});
+    EXPECT_EQ(noBanco("select string_agg(cbiitemprocod || ':' || cbiqtde, ',' order by cbiitemprocod) from cbi"),
+              "501:4,502:1");
+}
+
 TEST_F(CadastroCesta, CompanyWithoutConfigurationSavesWithEmptyValues)
 {
     const int cod = kv::GravaCesta(0, QStringLiteral("CESTA"), {{501, kv::Decimal(1)}});

@@ -105,6 +105,23 @@ TEST_F(TelasCesta, BasketRegisterTypesItemsAndSavesThem)
     EXPECT_EQ(f->QueryCesta.FieldByName(QStringLiteral("procod"))->AsInteger(), 9001);
     EXPECT_EQ(f->DsCesta.State(), dsBrowse);
     EXPECT_EQ(f->QueryItens.RecordCount(), 2);
+
+    // Altered while another workstation takes 502 out of the basket: the
+    // save of the composition this screen loaded is refused, writes
+    // nothing, and the screen stays as typed.
+    f->tbAlterar->Click();
+    ASSERT_EQ(f->DsCesta.State(), dsEdit);
+    tdb.exec("delete from cbi where cbiitemprocod = 502");
+    entrada(f->EditProCod, f->EditQt, QStringLiteral("501"), QStringLiteral("3"));
+    f->IncluirItem();
+    {
+        kv::ModalScript script;
+        script.press("OK");
+        f->tbGravar->Click();
+        EXPECT_EQ(script.last().text.section('\n', 1), kv::CestaAlteradaPorOutro());
+    }
+    EXPECT_EQ(noBanco("select string_agg(cbiitemprocod || ':' || cbiqtde, ',') from cbi"), "501:4");
+    EXPECT_EQ(f->DsCesta.State(), dsEdit);
 }
 
 // The clerk's keyboard: code typed, quantity typed, Enter in the quantity.
