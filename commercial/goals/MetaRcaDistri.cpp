@@ -107,9 +107,12 @@ void GravaMetasNegocio(TDataSet &lista, const MesMetaNegocio &m)
                                 numero("mrd_fat_valor").toVariant(), texto("mrd_fat_tipo_premio"),
                                 numero("mrd_fat_premio").toVariant(), numero("mrd_mix_valor").toVariant(),
                                 texto("mrd_mix_tipo_premio"), numero("mrd_mix_premio").toVariant()});
+        // Keyed as the month's line is: the same code of another kind of
+        // business line (a company's, a department's, a distribution's) is
+        // another line, whose days stay.
         ExecutaSQL(QStringLiteral("delete from meta_dia where md_rcaparcod =:0 and       md_mestre_cod =:1 and       "
-                                  "(Cast(md_data as date) between :2 and :3) "),
-                   QVariantList{m.rca, mestre, primeiro, ultimo});
+                                  "md_tipo_meta =:2 and (Cast(md_data as date) between :3 and :4) "),
+                   QVariantList{m.rca, mestre, m.tipoMeta, primeiro, ultimo});
         const std::vector<Decimal> faturamento = DivideMetaDias(numero("mrd_fat_valor"), int(dias.size()));
         const std::vector<Decimal> mix = DivideMetaDias(numero("mrd_mix_valor"), int(dias.size()));
         const std::vector<Decimal> premioFaturamento = premios("mrd_fat_tipo_premio", "mrd_fat_premio");

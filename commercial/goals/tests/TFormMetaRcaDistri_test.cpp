@@ -164,6 +164,28 @@ TEST_F(MetasPorNegocio, EachLineIsSpreadOverTheWorkingDaysOfTheMonth)
     EXPECT_EQ(noBanco("select count(*) from meta_dia"), "50");
 }
 
+// The month of a line is replaced within its own kind of business line: a
+// department saved for the seller leaves the daily goals of the
+// distribution with the same code, written under the other kind, as they
+// were (a company that changes its kind, or another company of the seller).
+TEST_F(MetasPorNegocio, SavingOneKindOfBusinessLineLeavesTheOtherKindsDays)
+{
+    TFormMetaRcaDistri *f = maio();
+    f->tbAlterarClick(nullptr);
+    linha(f, 1, {{"mrd_fat_valor", "2000"}});
+    EXPECT_EQ(grava(f), QStringList());
+    tdb.exec("insert into depp (deppcod, deppdes) values (1, 'ALIMENTOS')");
+    tdb.exec("update conf set conf_tipo_meta = 1");
+    f = maio();
+    f->tbAlterarClick(nullptr);
+    linha(f, 1, {{"mrd_fat_valor", "400"}});
+    EXPECT_EQ(grava(f), QStringList());
+    EXPECT_EQ(noBanco("select string_agg(md_tipo_meta || ':' || n || ':' || t, ',' order by md_tipo_meta) from "
+                      "(select md_tipo_meta, count(*) as n, sum(md_fat_valor)::numeric(14, 2) as t from meta_dia "
+                      "where md_rcaparcod = 10 and md_mestre_cod = 1 group by md_tipo_meta) d"),
+              "1:20:400.00,2:20:2000.00");
+}
+
 TEST_F(MetasPorNegocio, AFailureInTheMiddleOfASaveLeavesTheMonthAsItWas)
 {
     TFormMetaRcaDistri *f = maio();
