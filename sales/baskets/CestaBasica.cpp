@@ -55,16 +55,11 @@ QList<ItemCesta> cbComposicao(int procod)
     return itens;
 }
 
-// Two readings of a composition hold the same products in the same
-// quantities.
-bool cbMesmaComposicao(QList<ItemCesta> a, QList<ItemCesta> b)
+bool cbMesmaComposicao(const QList<ItemCesta> &a, const QList<ItemCesta> &b)
 {
-    const auto chave = [](const ItemCesta &x, const ItemCesta &y) { return x.produto < y.produto; };
-    std::sort(a.begin(), a.end(), chave);
-    std::sort(b.begin(), b.end(), chave);
-    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const ItemCesta &x, const ItemCesta &y) {
-        return x.produto == y.produto && x.qtde == y.qtde;
-    });
+    return MesmasLinhasCesta(
+        a, b, [](const ItemCesta &x, const ItemCesta &y) { return x.produto < y.produto; },
+        [](const ItemCesta &x, const ItemCesta &y) { return x.produto == y.produto && x.qtde == y.qtde; });
 }
 
 } // namespace

@@ -109,15 +109,11 @@ QList<LinhaOPCesta> opLinhas(int opcod)
     return linhas;
 }
 
-// Two readings of an order's lines, by basket and planned quantity.
-bool opMesmasLinhas(QList<LinhaOPCesta> a, QList<LinhaOPCesta> b)
+bool opMesmasLinhas(const QList<LinhaOPCesta> &a, const QList<LinhaOPCesta> &b)
 {
-    const auto chave = [](const LinhaOPCesta &x, const LinhaOPCesta &y) { return x.cesta < y.cesta; };
-    std::sort(a.begin(), a.end(), chave);
-    std::sort(b.begin(), b.end(), chave);
-    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const LinhaOPCesta &x, const LinhaOPCesta &y) {
-        return x.cesta == y.cesta && x.qtde == y.qtde;
-    });
+    return MesmasLinhasCesta(
+        a, b, [](const LinhaOPCesta &x, const LinhaOPCesta &y) { return x.cesta < y.cesta; },
+        [](const LinhaOPCesta &x, const LinhaOPCesta &y) { return x.cesta == y.cesta && x.qtde == y.qtde; });
 }
 
 } // namespace

@@ -20,19 +20,17 @@ namespace {
 
 const int donoTroca = 0;
 
-// The components as two reads of the order give them, in key order.
 bool mesmosComponentes(const QList<ComponenteTroca> &a, const QList<ComponenteTroca> &b)
 {
-    const auto chave = [](const ComponenteTroca &x, const ComponenteTroca &y) {
-        return std::pair(x.cesta, x.produto) < std::pair(y.cesta, y.produto);
-    };
-    QList<ComponenteTroca> x = a, y = b;
-    std::sort(x.begin(), x.end(), chave);
-    std::sort(y.begin(), y.end(), chave);
-    return std::equal(x.cbegin(), x.cend(), y.cbegin(), y.cend(), [](const ComponenteTroca &p, const ComponenteTroca &q) {
-        return p.cesta == q.cesta && p.produto == q.produto && p.qtde == q.qtde && p.vl == q.vl
-               && p.percdesc == q.percdesc && p.vlven == q.vlven;
-    });
+    return MesmasLinhasCesta(
+        a, b,
+        [](const ComponenteTroca &x, const ComponenteTroca &y) {
+            return std::pair(x.cesta, x.produto) < std::pair(y.cesta, y.produto);
+        },
+        [](const ComponenteTroca &x, const ComponenteTroca &y) {
+            return x.cesta == y.cesta && x.produto == y.produto && x.qtde == y.qtde && x.vl == y.vl
+                   && x.percdesc == y.percdesc && x.vlven == y.vlven;
+        });
 }
 
 } // namespace

@@ -153,6 +153,15 @@ struct TelasProducaoCesta : ::testing::Test, kv::test::BancoDeTela {
         return FormCestaTroca;
     }
     // "&Gravar" of the exchange, confirmed and reported.
+    // Product B (502), which an exchange takes instead of A.
+    void produtoB()
+    {
+    tdb.exec("insert into pro (procod, prodes) values (502, 'FEIJAO B')");
+    tdb.exec("insert into uve (uvecod, uvetipo, uveprocod, uvedes, uveun, uvemult, uvedispven) values "
+             "(2, 'P', 502, 'SACO', 'SC', 1, 'S')");
+    tdb.exec("insert into est (estprocod, estempparcod, estqtde, estqtderes, estqtdebloq, estqtdepend, "
+             "estqtdediverg) values (502, 10, 100, 0, 0, 0, 0)");
+    }
     static void gravaTroca(TFormCestaTroca *f)
     {
         kv::ModalScript script;
@@ -521,11 +530,7 @@ TEST_F(TelasProducaoCesta, BatchApprovalSearchesTheColumnWhoseTitleIsClickedAndO
 
 TEST_F(TelasProducaoCesta, ExchangeScreenSavesTheExchangeOfAnOpenOrder)
 {
-    tdb.exec("insert into pro (procod, prodes) values (502, 'FEIJAO B')");
-    tdb.exec("insert into uve (uvecod, uvetipo, uveprocod, uvedes, uveun, uvemult, uvedispven) values "
-             "(2, 'P', 502, 'SACO', 'SC', 1, 'S')");
-    tdb.exec("insert into est (estprocod, estempparcod, estqtde, estqtderes, estqtdebloq, estqtdepend, "
-             "estqtdediverg) values (502, 10, 100, 0, 0, 0, 0)");
+    produtoB();
     TFormCestaTroca *f = ordemAberta();
     f->Carrega(5, true);
     ASSERT_TRUE(f->Editando());
@@ -548,11 +553,7 @@ TEST_F(TelasProducaoCesta, ExchangeScreenSavesTheExchangeOfAnOpenOrder)
 // again, instead of putting the loaded components back.
 TEST_F(TelasProducaoCesta, ExchangeScreenRefusesASaveOverComponentsChangedSinceTheLoad)
 {
-    tdb.exec("insert into pro (procod, prodes) values (502, 'FEIJAO B')");
-    tdb.exec("insert into uve (uvecod, uvetipo, uveprocod, uvedes, uveun, uvemult, uvedispven) values "
-             "(2, 'P', 502, 'SACO', 'SC', 1, 'S')");
-    tdb.exec("insert into est (estprocod, estempparcod, estqtde, estqtderes, estqtdebloq, estqtdepend, "
-             "estqtdediverg) values (502, 10, 100, 0, 0, 0, 0)");
+    produtoB();
     TFormCestaTroca *f = ordemAberta();
     f->Carrega(5, true);
     ASSERT_TRUE(f->Editando());
