@@ -293,6 +293,26 @@ TEST_F(TelasCesta, ProposalFromTheEntryLineToTheSave)
     EXPECT_EQ(valores, (QStringList{QStringLiteral("1.234,56"), QStringLiteral("10,00")}));
     EXPECT_EQ(f->DBEditTotal->Text(), "2.249,21");
 
+    // Altered while another workstation takes 502 out of the proposal: the
+    // save of the items this screen loaded is refused, writes nothing (502
+    // is not put back), and the screen stays as typed.
+    f->tbAlterar->Click();
+    ASSERT_EQ(f->DsProp.State(), dsEdit);
+    tdb.exec("delete from cbpropi where cbpropiprocod = 502");
+    f->QueryProp.FieldByName(QStringLiteral("cbpropdes"))->SetAsString(QStringLiteral("CESTA ALTERADA"));
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("OK");
+        f->tbGravarClick(nullptr);
+        EXPECT_EQ(script.last().text.section('\n', 1), kv::PropostaAlteradaPorOutro());
+    }
+    EXPECT_EQ(noBanco("select cbpropdes || '|' || (select string_agg(cbpropiprocod::text, ',') from cbpropi) from "
+                      "cbprop"),
+              "CESTA TELA|501");
+    EXPECT_EQ(f->DsProp.State(), dsEdit);
+    EXPECT_EQ(f->QueryItens.RecordCount(), 2);
+    f->QueryProp.Cancel();
+
     // Approved meanwhile: no alteration.
     tdb.exec("update cbprop set cbpropsta = 'A'");
     f->QueryProp.Close();
