@@ -226,7 +226,10 @@ create table meta_dia (
   md_fat_premio      numeric,
   md_mix_valor       numeric,
   md_mix_tipo_premio char(1),
-  md_mix_premio      numeric
+  md_mix_premio      numeric,
+  -- The company whose goal this is (after the ten columns that are written
+  -- by position).
+  md_empparcod       integer not null
 );
 create index meta_dia_md_rcaparcod_md_mestre_cod_md_data on meta_dia (md_rcaparcod, md_mestre_cod, md_data);
 
@@ -284,7 +287,12 @@ create table metarcadistri (
   mrd_mix_valor       numeric,
   mrd_mix_tipo_premio char(1),
   mrd_mix_premio      numeric,
-  primary key (mrd_rcaparcod, mrd_mestre_cod, mrd_tipo_meta, mrd_mes, mrd_ano)
+  -- The company whose goal this is: two companies that share a seller and a
+  -- kind of business line each keep their own month (after the twelve
+  -- columns that are written by position).
+  mrd_empparcod       integer not null,
+  constraint metarcadistri_pkey
+    primary key (mrd_empparcod, mrd_rcaparcod, mrd_mestre_cod, mrd_tipo_meta, mrd_mes, mrd_ano)
 );
 
 create table tm (
@@ -493,4 +501,58 @@ begin
   return query select 1,
     'Período de ' || to_char(p_dtini, 'DD/MM/YYYY') || ' a ' || to_char(p_dtfim, 'DD/MM/YYYY') || E'.\n' || v_texto
     || 'Itens sem comissão configurada para a categoria do R.C.A. mantêm o percentual gravado.';
+end $$;
+
+-- Brings a database whose seller goals by business line were kept without
+-- their company (the month of a seller, line and kind was one row for every
+-- company) up to each company keeping its own month: every stored month and
+-- its days are given to each company, as each company of that kind of
+-- business line was shown them until then, unless the company already holds
+-- its own. Returns how many rows each table was given. Run it once on such a
+-- database: select * from f_metas_negocio_por_empresa()
+create function f_metas_negocio_por_empresa()
+returns table (tabela text, linhas bigint)
+language plpgsql as $$
+declare
+  v_meses bigint;
+  v_dias  bigint;
+begin
+  alter table metarcadistri add column if not exists mrd_empparcod integer;
+  alter table meta_dia add column if not exists md_empparcod integer;
+  alter table metarcadistri alter column mrd_empparcod drop not null;
+  alter table meta_dia alter column md_empparcod drop not null;
+  alter table metarcadistri drop constraint if exists metarcadistri_pkey;
+
+  insert into metarcadistri (mrd_rcaparcod, mrd_mestre_cod, mrd_tipo_meta, mrd_mes, mrd_ano, mrd_qtde_diasuteis,
+                             mrd_fat_valor, mrd_fat_tipo_premio, mrd_fat_premio, mrd_mix_valor,
+                             mrd_mix_tipo_premio, mrd_mix_premio, mrd_empparcod)
+  select m.mrd_rcaparcod, m.mrd_mestre_cod, m.mrd_tipo_meta, m.mrd_mes, m.mrd_ano, m.mrd_qtde_diasuteis,
+         m.mrd_fat_valor, m.mrd_fat_tipo_premio, m.mrd_fat_premio, m.mrd_mix_valor,
+         m.mrd_mix_tipo_premio, m.mrd_mix_premio, e.empparcod
+    from metarcadistri m cross join emp e
+   where m.mrd_empparcod is null
+     and not exists (select 1 from metarcadistri x
+                      where x.mrd_empparcod = e.empparcod and x.mrd_rcaparcod = m.mrd_rcaparcod
+                        and x.mrd_mestre_cod = m.mrd_mestre_cod and x.mrd_tipo_meta = m.mrd_tipo_meta
+                        and x.mrd_mes = m.mrd_mes and x.mrd_ano = m.mrd_ano);
+  get diagnostics v_meses = row_count;
+  insert into meta_dia (md_rcaparcod, md_mestre_cod, md_tipo_meta, md_data, md_fat_valor, md_fat_tipo_premio,
+                        md_fat_premio, md_mix_valor, md_mix_tipo_premio, md_mix_premio, md_empparcod)
+  select d.md_rcaparcod, d.md_mestre_cod, d.md_tipo_meta, d.md_data, d.md_fat_valor, d.md_fat_tipo_premio,
+         d.md_fat_premio, d.md_mix_valor, d.md_mix_tipo_premio, d.md_mix_premio, e.empparcod
+    from meta_dia d cross join emp e
+   where d.md_empparcod is null
+     and not exists (select 1 from meta_dia x
+                      where x.md_empparcod = e.empparcod and x.md_rcaparcod = d.md_rcaparcod
+                        and x.md_mestre_cod = d.md_mestre_cod and x.md_tipo_meta is not distinct from d.md_tipo_meta
+                        and x.md_data = d.md_data);
+  get diagnostics v_dias = row_count;
+  delete from metarcadistri where mrd_empparcod is null;
+  delete from meta_dia where md_empparcod is null;
+
+  alter table metarcadistri alter column mrd_empparcod set not null;
+  alter table meta_dia alter column md_empparcod set not null;
+  alter table metarcadistri add constraint metarcadistri_pkey
+    primary key (mrd_empparcod, mrd_rcaparcod, mrd_mestre_cod, mrd_tipo_meta, mrd_mes, mrd_ano);
+  return query values ('metarcadistri'::text, v_meses), ('meta_dia'::text, v_dias);
 end $$;

@@ -62,6 +62,9 @@ from (values
   ('pro', 'procod', 'Produto', 'lote', 'loteprocod', 'Lotes', '0', 'c'),
   ('pro', 'procod', 'Produto', 'preco', 'precoprocod', 'Preços', '0', 'c'),
   ('pro', 'procod', 'Produto', 'opi', 'opiprocod', 'Ordens de Produção', '0', 'c'),
+  ('pro', 'procod', 'Produto', 'cbi', 'cbiitemprocod', 'Composição de Cesta Básica', '0', 'c'),
+  ('pro', 'procod', 'Produto', 'cbprop', 'cbpropcbprocod', 'Propostas de Cesta Básica', '0', 'c'),
+  ('pro', 'procod', 'Produto', 'cbpropi', 'cbpropiprocod', 'Itens de Propostas de Cesta Básica', '0', 'c'),
   ('uve', 'uvecod', 'Embalagem', 'pvi', 'pviuvecod', 'Pedidos de Venda', '0', 'c'),
   ('uve', 'uvecod', 'Embalagem', 'nfi', 'nfiuvecod', 'Notas Fiscais', '0', 'c'),
   -- partners' roles

@@ -50,7 +50,7 @@ QString SqlNegociosMeta(int tipoMeta)
         origem,
         QStringLiteral("left join metarcadistri on ") + codigo
             + QStringLiteral(" = mrd_mestre_cod and mrd_rcaparcod =:0 and mrd_mes =:1 and mrd_ano =:2 and "
-                             "mrd_tipo_meta =:3 "),
+                             "mrd_tipo_meta =:3 and mrd_empparcod =:4 "),
         // A distinct list is ordered by what it selects.
         QStringLiteral("order by descricao_mestre")};
     return l.join(QLatin1Char('\n'));
@@ -77,8 +77,11 @@ QString SqlTravaMesMeta(int empresa, int ano, int mes)
 void GravaMetasNegocio(TDataSet &lista, const MesMetaNegocio &m)
 {
     // Two workstations saving the same month of the company take turns, so
-    // the later one's lines replace the earlier one's whole.
-    ExecutaSQL(SqlTravaMesMeta(CodigoEmpresa, m.ano, m.mes));
+    // the later one's lines replace the earlier one's whole. Each company
+    // keeps its own month: another company's goals for the same seller and
+    // line are not touched.
+    const int empresa = CodigoEmpresa;
+    ExecutaSQL(SqlTravaMesMeta(empresa, m.ano, m.mes));
     const QList<int> dias = DiasUteisDoMes(m.ano, m.mes);
     const QDate primeiro(m.ano, m.mes, 1);
     const QDate ultimo(m.ano, m.mes, primeiro.daysInMonth());
@@ -97,19 +100,24 @@ void GravaMetasNegocio(TDataSet &lista, const MesMetaNegocio &m)
         // line another workstation wrote since the list was read is replaced
         // too.
         ExecutaSQL(QStringLiteral("delete from metarcadistri where  mrd_rcaparcod =:0 and        mrd_mestre_cod =:1 "
-                                  "and        mrd_tipo_meta =:2 and        mrd_mes =:3 and        mrd_ano =:4 "),
-                   QVariantList{m.rca, mestre, m.tipoMeta, m.mes, m.ano});
+                                  "and        mrd_tipo_meta =:2 and        mrd_mes =:3 and        mrd_ano =:4 "
+                                  "and mrd_empparcod =:5 "),
+                   QVariantList{m.rca, mestre, m.tipoMeta, m.mes, m.ano, empresa});
         ExecutaSQL(QStringLiteral("insert into metarcadistri (mrd_rcaparcod, mrd_mestre_cod, mrd_tipo_meta, mrd_mes, "
                                   "mrd_ano, mrd_qtde_diasuteis, mrd_fat_valor, mrd_fat_tipo_premio, mrd_fat_premio, "
-                                  "mrd_mix_valor, mrd_mix_tipo_premio, mrd_mix_premio) values "
-                                  "(:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11)"),
+                                  "mrd_mix_valor, mrd_mix_tipo_premio, mrd_mix_premio, mrd_empparcod) values "
+                                  "(:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,:11,:12)"),
                    QVariantList{m.rca, mestre, m.tipoMeta, m.mes, m.ano, m.diasUteis,
                                 numero("mrd_fat_valor").toVariant(), texto("mrd_fat_tipo_premio"),
                                 numero("mrd_fat_premio").toVariant(), numero("mrd_mix_valor").toVariant(),
-                                texto("mrd_mix_tipo_premio"), numero("mrd_mix_premio").toVariant()});
+                                texto("mrd_mix_tipo_premio"), numero("mrd_mix_premio").toVariant(), empresa});
+        // Keyed as the month's line is: the same code of another kind of
+        // business line (a company's, a department's, a distribution's) is
+        // another line, whose days stay.
         ExecutaSQL(QStringLiteral("delete from meta_dia where md_rcaparcod =:0 and       md_mestre_cod =:1 and       "
-                                  "(Cast(md_data as date) between :2 and :3) "),
-                   QVariantList{m.rca, mestre, primeiro, ultimo});
+                                  "md_tipo_meta =:2 and (Cast(md_data as date) between :3 and :4) and "
+                                  "md_empparcod =:5 "),
+                   QVariantList{m.rca, mestre, m.tipoMeta, primeiro, ultimo, empresa});
         const std::vector<Decimal> faturamento = DivideMetaDias(numero("mrd_fat_valor"), int(dias.size()));
         const std::vector<Decimal> mix = DivideMetaDias(numero("mrd_mix_valor"), int(dias.size()));
         const std::vector<Decimal> premioFaturamento = premios("mrd_fat_tipo_premio", "mrd_fat_premio");
@@ -118,11 +126,12 @@ void GravaMetasNegocio(TDataSet &lista, const MesMetaNegocio &m)
             const std::size_t d = std::size_t(i);
             ExecutaSQL(QStringLiteral("insert into meta_dia (md_rcaparcod, md_mestre_cod, md_tipo_meta, md_data, "
                                       "md_fat_valor, md_fat_tipo_premio, md_fat_premio, md_mix_valor, "
-                                      "md_mix_tipo_premio, md_mix_premio) values (:0,:1,:2,:3,:4,:5,:6,:7,:8,:9)"),
+                                      "md_mix_tipo_premio, md_mix_premio, md_empparcod) values "
+                                      "(:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,:10)"),
                        QVariantList{m.rca, mestre, m.tipoMeta, QDateTime(QDate(m.ano, m.mes, dias[i]), QTime(0, 0)),
                                     faturamento[d].toVariant(), texto("mrd_fat_tipo_premio"),
                                     premioFaturamento[d].toVariant(), mix[d].toVariant(),
-                                    texto("mrd_mix_tipo_premio"), premioMix[d].toVariant()});
+                                    texto("mrd_mix_tipo_premio"), premioMix[d].toVariant(), empresa});
         }
     }
 }

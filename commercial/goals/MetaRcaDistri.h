@@ -16,7 +16,7 @@ namespace kv {
 
 // The business lines of the kind (0 companies, 1 departments, 2
 // distributions with a supplier) with the month's stored goal of seller
-// :0, month :1, year :2 and kind :3; empty for another kind.
+// :0, month :1, year :2 and kind :3 of company :4; empty for another kind.
 QString SqlNegociosMeta(int tipoMeta);
 
 // A month's figure spread over its days: each day the figure divided by the
@@ -38,12 +38,12 @@ struct MesMetaNegocio {
 // transaction, the lock of the company's month that every save takes.
 QString SqlTravaMesMeta(int empresa, int ano, int mes);
 
-// Writes every line of the list for the month, in the caller's transaction:
-// first it waits for any other save of the company's month (a transaction
-// lock), then for each line replaces the month's metarcadistri row and its
-// meta_dia rows, one per working day (DiasUteisDoMes) with the figures
-// spread over them; a percentage prize is repeated on every day, any other
-// prize spread like the figures.
+// Writes every line of the list for the current company's month, in the
+// caller's transaction: first it waits for any other save of the company's
+// month (a transaction lock), then for each line replaces the month's
+// metarcadistri row and its meta_dia rows, one per working day
+// (DiasUteisDoMes) with the figures spread over them; a percentage prize is
+// repeated on every day, any other prize spread like the figures.
 void GravaMetasNegocio(TDataSet &lista, const MesMetaNegocio &mes);
 
 } // namespace kv

@@ -299,7 +299,7 @@ void TFormMetaRcaDistri::tbSelecionarClick(TObject *)
     if (!QueryMetas.SQL.Text().isEmpty())
         kv::ComAviso([&] {
             for (int i = 0; i < QueryMetas.Params.Count(); ++i)
-                QueryMetas.Params[i].SetValue(QVariantList{rca, mes, ano, m_tipoMeta}.value(i));
+                QueryMetas.Params[i].SetValue(QVariantList{rca, mes, ano, m_tipoMeta, CodigoEmpresa}.value(i));
             AbreTabela(&QueryMetas);
         });
     tbAlterar->SetEnabled(QueryMetas.Active() && !QueryMetas.IsEmpty());

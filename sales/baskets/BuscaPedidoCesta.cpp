@@ -51,7 +51,6 @@ QString SqlBuscaPedidoCesta(const FiltroBuscaPedidoCesta &f, int vendedorRestrit
         "join loc on cliloccod=loccod\n"
         "join tc on pvtccod=tccod\n"
         "join plpg on pvplpgcod=plpgcod\n"
-        "left join nf on nfpvcod = pvcod and nfempparcod = pvempparcod \n"
         "where cast(pvcod as varchar(254)) like :0 and \n"
         "pvcanal in ('BL','BR') and\n"
         "pvempparcod = :1\n"
@@ -72,8 +71,10 @@ QString SqlBuscaPedidoCesta(const FiltroBuscaPedidoCesta &f, int vendedorRestrit
         sql += QStringLiteral(" and pvrcaparcod = :3\n");
     if (f.carregamento > 0)
         sql += QStringLiteral(" and pvcarcod = :4\n");
+    // An order invoiced more than once is still one row of the list.
     if (f.nota > 0)
-        sql += QStringLiteral(" and nfnum = :5\n");
+        sql += QStringLiteral(" and exists (select 1 from nf where nfpvcod = pvcod and nfempparcod = pvempparcod and "
+                              "nfnum = :5)\n");
     if (vendedorRestrito > 0)
         sql += QStringLiteral("and pvrcaparcod = :6\n");
     sql += QStringLiteral("order by pvcod desc");

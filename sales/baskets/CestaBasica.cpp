@@ -3,10 +3,14 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
 #include "sales/baskets/TransacaoCesta.h"
 
 #include <QSet>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace kv {
 
@@ -41,6 +45,23 @@ QString cbListaProdutos(const QList<ItemCesta> &itens)
     return QLatin1Char('{') + codigos.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
+// A basket's composition as stored.
+QList<ItemCesta> cbComposicao(int procod)
+{
+    QList<ItemCesta> itens;
+    auto q = AbreConsulta(QStringLiteral("select cbiitemprocod, cbiqtde from cbi where cbicbprocod=:0"), procod);
+    for (q->First(); !q->Eof(); q->Next())
+        itens << ItemCesta{q->Fields()[0]->AsInteger(), q->Fields()[1]->AsDecimal()};
+    return itens;
+}
+
+bool cbMesmaComposicao(const QList<ItemCesta> &a, const QList<ItemCesta> &b)
+{
+    return MesmasLinhasCesta(
+        a, b, [](const ItemCesta &x, const ItemCesta &y) { return x.produto < y.produto; },
+        [](const ItemCesta &x, const ItemCesta &y) { return x.produto == y.produto && x.qtde == y.qtde; });
+}
+
 } // namespace
 
 QString RecusaItemCesta(const QString &codigo, const QString &qtde, int *produto, Decimal *lida)
@@ -69,7 +90,14 @@ QVariantList LeConfCesta(int empresa)
         .toList();
 }
 
-int GravaCesta(int procod, const QString &descricao, const QList<ItemCesta> &itens)
+QString CestaAlteradaPorOutro()
+{
+    return QStringLiteral("A composição desta cesta foi alterada por outro usuário desde que foi carregada: nada foi "
+                          "gravado. Busque a cesta novamente.");
+}
+
+int GravaCesta(int procod, const QString &descricao, const QList<ItemCesta> &itens,
+               const std::optional<QList<ItemCesta>> &lidos)
 {
     if (itens.isEmpty())
         throw Exception(QStringLiteral("Cesta não possui itens!"));
@@ -121,6 +149,10 @@ int GravaCesta(int procod, const QString &descricao, const QList<ItemCesta> &ite
         } else {
             if (!ExisteRegistro(QStringLiteral("select procod from pro where procod=:0 for update"), procod))
                 throw Exception(QStringLiteral("Cesta não encontrada: foi excluída por outro usuário."));
+            // The composition is written whole: over items another
+            // workstation changed since the load it would undo that.
+            if (lidos && !cbMesmaComposicao(cbComposicao(procod), *lidos))
+                throw Exception(CestaAlteradaPorOutro());
             ExecutaSQL(QStringLiteral("update pro set prodes=:0, proaltusuparcod=:1, proalthorario=now() "
                                       "where procod=:2"),
                        QVariantList{descricao, usuario, procod});
@@ -137,6 +169,15 @@ int GravaCesta(int procod, const QString &descricao, const QList<ItemCesta> &ite
     return procod;
 }
 
+bool CestaEmUso(int procod)
+{
+    return ExisteRegistro(QStringLiteral("select 1 from pvi where pvicbprocod=:0 "
+                                         "union all select 1 from pvicb where pviprocod=:1 "
+                                         "union all select 1 from opi where opiprocod=:2 "
+                                         "union all select 1 from cbprop where cbpropcbprocod=:3 limit 1"),
+                          QVariantList{procod, procod, procod, procod});
+}
+
 QString RecusaExclusaoCesta()
 {
     return QStringLiteral("Exclusão Rejeitada. Aplicação está sendo utilizada em Pedido de Venda!");
@@ -149,10 +190,7 @@ QString ExcluiCesta(int procod)
         // Under the basket's lock: an order saved meanwhile is seen here.
         if (!ExisteRegistro(QStringLiteral("select procod from pro where procod=:0 for update"), procod))
             return;
-        if (ExisteRegistro(QStringLiteral("select 1 from pvi where pvicbprocod=:0 "
-                                          "union all select 1 from pvicb where pviprocod=:1 "
-                                          "union all select 1 from opi where opiprocod=:2 limit 1"),
-                           QVariantList{procod, procod, procod})) {
+        if (CestaEmUso(procod)) {
             recusa = RecusaExclusaoCesta();
             return;
         }

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <optional>
+
 namespace kv {
 
 struct ItemCesta {
@@ -30,14 +32,22 @@ QVariantList LeConfCesta(int empresa);
 // from seq_pro and gets its pro, est, uve ('P', volume 1) and fpe rows from
 // the configuration, an existing one has its pro row stamped and its
 // composition applied by key. Refuses an empty composition, a blank
-// description and an impossible quantity. Returns the basket's code.
-int GravaCesta(int procod, const QString &descricao, const QList<ItemCesta> &itens);
+// description and an impossible quantity, and an existing basket whose
+// composition as stored is no longer `lidos` (what the screen loaded:
+// another workstation changed it since). Returns the basket's code.
+int GravaCesta(int procod, const QString &descricao, const QList<ItemCesta> &itens,
+               const std::optional<QList<ItemCesta>> &lidos = std::nullopt);
+QString CestaAlteradaPorOutro();
 
 // Deletes the basket with its composition and its pro, est, uve and fpe rows
 // in one transaction, under the lock of its pro row; refuses, writing
-// nothing, while an order item or a production order line refers to it.
+// nothing, while an order item, a production order line or a proposal (its
+// reference basket) refers to it.
 // Returns the refusal, or an empty text when the basket was deleted.
 QString ExcluiCesta(int procod);
 QString RecusaExclusaoCesta();
+// Whether an order item, a production order line or a proposal names the
+// basket: what keeps it from being deleted.
+bool CestaEmUso(int procod);
 
 } // namespace kv

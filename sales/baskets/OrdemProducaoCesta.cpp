@@ -109,6 +109,13 @@ QList<LinhaOPCesta> opLinhas(int opcod)
     return linhas;
 }
 
+bool opMesmasLinhas(const QList<LinhaOPCesta> &a, const QList<LinhaOPCesta> &b)
+{
+    return MesmasLinhasCesta(
+        a, b, [](const LinhaOPCesta &x, const LinhaOPCesta &y) { return x.cesta < y.cesta; },
+        [](const LinhaOPCesta &x, const LinhaOPCesta &y) { return x.cesta == y.cesta && x.qtde == y.qtde; });
+}
+
 } // namespace
 
 QList<ConsumoOPCesta> ConsumoOrdemProducaoCesta(int opcod)
@@ -237,6 +244,10 @@ int GravaOrdemProducaoCesta(OrdemProducaoCesta &op)
             const QString sta = opTravaOrdem(cod);
             if (!OrdemProducaoAberta(sta))
                 throw Exception(OPNaoAltera());
+            // The lines are written whole: over lines another workstation
+            // added, removed or changed since the load they would undo that.
+            if (op.lidas && !opMesmasLinhas(opLinhas(cod), *op.lidas))
+                throw Exception(OPAlteradaPorOutro());
             ExecutaSQL(QStringLiteral("update op set opalthorario = now(), opaltusuparcod = :0, opobs = :1 "
                                       "where opcod = :2 and opempparcod = :3"),
                        QVariantList{FuncionarioUsuario(), op.obs, cod, CodigoEmpresa});
@@ -314,6 +325,12 @@ QString ExcluiOrdemProducaoCesta(int opcod)
         RecontaReservaCesta(componentes);
     });
     return recusa;
+}
+
+QString OPAlteradaPorOutro()
+{
+    return QStringLiteral("Esta Ordem de Produção foi alterada por outro usuário desde que foi carregada: nada foi "
+                          "gravado. Busque-a novamente.");
 }
 
 QString RotinaEntradaProducaoCesta()

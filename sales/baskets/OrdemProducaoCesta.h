@@ -16,6 +16,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 namespace kv {
 
 // A basket line of an order: the basket, how many are planned and, once
@@ -30,6 +32,9 @@ struct OrdemProducaoCesta {
     int cod = 0;  // 0 while new
     QString obs;
     QList<LinhaOPCesta> linhas;
+    // An alteration's lines as the screen loaded them (basket and planned
+    // quantity): the save finds them stored or refuses, writing nothing.
+    std::optional<QList<LinhaOPCesta>> lidas;
 };
 
 // One component of a basket line: (basket, planned baskets, component,
@@ -58,6 +63,7 @@ QString TextoEstoqueInsuficienteCesta(const QString &prodes, const Decimal &disp
 QString RecusaEstoqueLinhaCesta(int cesta, const Decimal &qtde, const QList<ConsumoOPCesta> &lancadas);
 
 QString OPNaoAltera();          // a produced (or deleted) order
+QString OPAlteradaPorOutro();   // lines changed by another workstation since the load
 QString OPExcluiProduzida();
 QString OPExcluiExcluida();
 QString OPSemItens();

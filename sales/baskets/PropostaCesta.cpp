@@ -42,6 +42,33 @@ QString ppListaProdutos(const QList<ItemProposta> &itens)
     return QLatin1Char('{') + codigos.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
+// The proposal's items as stored, read as the screen reads them.
+QList<ItemProposta> ppItensGuardados(int cod)
+{
+    QList<ItemProposta> itens;
+    auto q = AbreConsulta(SqlItensProposta(), QVariantList{CodigoEmpresa, cod});
+    for (q->First(); !q->Eof(); q->Next()) {
+        ItemProposta i;
+        i.produto = q->FieldByName(QStringLiteral("cbpropiprocod"))->AsInteger();
+        i.vl = q->FieldByName(QStringLiteral("cbpropivl"))->AsDecimal();
+        i.qtde = q->FieldByName(QStringLiteral("cbpropiqtde"))->AsDecimal();
+        i.percdesc = q->FieldByName(QStringLiteral("cbpropipercdesc"))->AsDecimal();
+        i.vlven = q->FieldByName(QStringLiteral("cbpropivlven"))->AsDecimal();
+        itens << i;
+    }
+    return itens;
+}
+
+bool ppMesmosItens(const QList<ItemProposta> &a, const QList<ItemProposta> &b)
+{
+    return MesmasLinhasCesta(
+        a, b, [](const ItemProposta &x, const ItemProposta &y) { return x.produto < y.produto; },
+        [](const ItemProposta &x, const ItemProposta &y) {
+            return x.produto == y.produto && x.vl == y.vl && x.qtde == y.qtde && x.percdesc == y.percdesc
+                   && x.vlven == y.vlven;
+        });
+}
+
 void ppRecusaValores(const PropostaCesta &p)
 {
     QSet<int> vistos;
@@ -203,6 +230,26 @@ QString PropostaAprovadaNaoAltera()
     return QStringLiteral("Proposta não pode ser alterada depois de aprovada.");
 }
 
+QString PropostaAlteradaPorOutro()
+{
+    return QStringLiteral("Os itens desta proposta foram alterados por outro usuário desde que foram carregados: "
+                          "nada foi gravado. Busque a proposta novamente.");
+}
+
+QString SqlItensProposta()
+{
+    return QStringLiteral(
+        "select cbpropicbpropcod, cbpropiprocod, cbpropivl, cbpropiqtde, cbpropipercdesc, cbpropivlven, prodes,\n"
+        "coalesce(round(cbpropiqtde*uvemult*uvepesoliq,2),0.0) as uvepesoliq,\n"
+        "coalesce(round(cbpropiqtde*uvemult*uvepesobruto,2),0.0) as uvepesobruto,\n"
+        "trunc((estqtde-estqtderes-estqtdebloq-estqtdepend-estqtdediverg)/uvemult) as estqtdedisp\n"
+        "from cbpropi\n"
+        "join pro on cbpropiprocod=procod\n"
+        "join uve on procod=uveprocod and uvetipo='P'\n"
+        "join est on procod=estprocod\n"
+        "where estempparcod=:0 and cbpropicbpropcod=:1");
+}
+
 QString PropostaAprovadaNaoExclui()
 {
     return QStringLiteral("Proposta já foi aprovada e não pode ser excluída.");
@@ -256,6 +303,10 @@ void GravaPropostaCesta(PropostaCesta &p)
                 throw Exception(QStringLiteral("Proposta não encontrada: foi excluída por outro usuário."));
             if (sta.toString().trimmed() == QLatin1String("A"))
                 throw Exception(PropostaAprovadaNaoAltera());
+            // The items are written whole from the screen's copy: over
+            // another workstation's change they would drop or undo it.
+            if (g.itensLidos && !ppMesmosItens(ppItensGuardados(g.cod), *g.itensLidos))
+                throw Exception(PropostaAlteradaPorOutro());
             ExecutaSQL(QStringLiteral(
                            "update cbprop set cbpropdes=:0, cbproplpcod=:1, cbpropcadcli=:2, cbpropcliparcod=:3, "
                            "cbpropclinome=:4, cbpropclicnpj=:5, cbpropcliuf=:6, cbpropclimuncod=:7, "
@@ -280,6 +331,7 @@ void GravaPropostaCesta(PropostaCesta &p)
                                     i.vlven.toVariant()});
         ppGravaObservacoes(g);
         ExecutaSQL(QString::fromLatin1(ppSqlAjuste), g.cod);
+        g.itensLidos = ppItensGuardados(g.cod);
     });
     g.obsLida = g.obs;
     g.obssepLida = g.obssep;

@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include <array>
+#include <optional>
 
 namespace kv {
 
@@ -45,7 +46,16 @@ struct PropostaCesta {
     QString obs, obssep, obsnf;
     QString obsLida, obssepLida, obsnfLida;
     QList<ItemProposta> itens;
+    // The items as the screen loaded them (SqlItensProposta): a save of a
+    // stored proposal that is given them writes its items only when it finds
+    // them so under the proposal's lock. As saved after a save.
+    std::optional<QList<ItemProposta>> itensLidos;
 };
+
+// The items of proposal :1 as the screen lists them for company :0: those
+// whose product has a stock row of the company and a sales packaging, with
+// the description, weights and the stock available in sales packagings.
+QString SqlItensProposta();
 
 // Rounding of the basket screens: halves to the even neighbour.
 Decimal ArredondaCesta(const Decimal &valor, int decimais);
@@ -95,10 +105,15 @@ struct RecusaProposta {
 RecusaProposta RecusaCabecalhoProposta(const PropostaCesta &p);
 
 QString PropostaAprovadaNaoAltera();
+// The refusal of a save whose items another workstation changed since the
+// screen loaded them.
+QString PropostaAlteradaPorOutro();
 QString PropostaAprovadaNaoExclui();
 
 // Saves the proposal in one transaction: a new one draws its key, an
-// existing one is locked and refused when approved meanwhile; the items are
+// existing one is locked and refused when approved meanwhile or, when the
+// items it was loaded with are given, when the stored items are no longer
+// those; the items are
 // written by key with the discount and their unit sale values, the changed
 // observations after them, and the adjustment that makes the items add up
 // to the sale value last. Refuses a proposal without items, with a header

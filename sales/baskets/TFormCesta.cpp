@@ -188,6 +188,7 @@ void TFormCesta::QueryCestaAfterScroll(TDataSet *DataSet)
     QueryItens.Params[0].SetValue(CodigoEmpresa);
     QueryItens.Params[1].SetValue(cestaAtual());
     QueryItens.Open();
+    m_itensLidos = itensNaTela();
     CalcularSumario();
 }
 
@@ -200,6 +201,17 @@ void TFormCesta::abreCesta(int procod)
     // An empty basket does not scroll: the screen is emptied here.
     if (QueryCesta.IsEmpty())
         QueryCestaAfterScroll(&QueryCesta);
+}
+
+QList<kv::ItemCesta> TFormCesta::itensNaTela()
+{
+    QList<kv::ItemCesta> itens;
+    for (QueryItens.First(); QueryItens.Active() && !QueryItens.Eof(); QueryItens.Next())
+        itens.append({QueryItens.FieldByName(QStringLiteral("cbiitemprocod"))->AsInteger(),
+                      QueryItens.FieldByName(QStringLiteral("cbiqtde"))->AsDecimal()});
+    if (QueryItens.Active())
+        QueryItens.First();
+    return itens;
 }
 
 void TFormCesta::TratarItemNoPedido()
@@ -259,13 +271,11 @@ void TFormCesta::tbGravarClick(TObject *)
         DBEditDes->SetFocus();
         return;
     }
-    QList<kv::ItemCesta> itens;
-    for (QueryItens.First(); !QueryItens.Eof(); QueryItens.Next())
-        itens.append({QueryItens.FieldByName(QStringLiteral("cbiitemprocod"))->AsInteger(),
-                      QueryItens.FieldByName(QStringLiteral("cbiqtde"))->AsDecimal()});
+    const QList<kv::ItemCesta> itens = itensNaTela();
     int procod = 0;
     try {
-        procod = kv::GravaCesta(cestaAtual(), descricao, itens);
+        procod = kv::GravaCesta(cestaAtual(), descricao, itens,
+                                cestaAtual() > 0 ? std::optional(m_itensLidos) : std::nullopt);
     } catch (const kv::BaseException &e) {
         // Nothing was written: the basket stays as typed, to be saved again.
         Mensagem(e.message(), 4);
@@ -283,9 +293,7 @@ void TFormCesta::tbExcluirClick(TObject *)
     if (procod <= 0)
         return;
     // Asked first, checked again under the basket's lock when deleting.
-    if (ExisteRegistro(QStringLiteral("select 1 from pvi where pvicbprocod=:0 union all select 1 from pvicb where "
-                                      "pviprocod=:1 union all select 1 from opi where opiprocod=:2 limit 1"),
-                       QVariantList{procod, procod, procod})) {
+    if (kv::CestaEmUso(procod)) {
         Mensagem(kv::RecusaExclusaoCesta(), 8);
         return;
     }

@@ -3,6 +3,7 @@
 // entered item by item and saved with the basket in one transaction.
 
 #include "core/TFormBaseCadastro.h"
+#include "sales/baskets/CestaBasica.h"
 
 class TBitBtn;
 class TDBEdit;
@@ -48,6 +49,9 @@ private:
     void limpaEntrada();
     void habilitaItens();
     int m_excluindo = 0;
+    // The composition as loaded with the basket, which its save must find.
+    QList<kv::ItemCesta> m_itensLidos;
+    QList<kv::ItemCesta> itensNaTela();
 };
 
 extern TFormCesta *FormCesta;

@@ -287,6 +287,17 @@ void TFormCestaOP::tbNovoClick(TObject *)
     Editcodpro->SetFocus();
 }
 
+QList<kv::LinhaOPCesta> TFormCestaOP::linhasNaTela()
+{
+    QList<kv::LinhaOPCesta> linhas;
+    for (QueryOPI.First(); QueryOPI.Active() && !QueryOPI.Eof(); QueryOPI.Next())
+        linhas << kv::LinhaOPCesta{QueryOPI.FieldByName(QStringLiteral("opiprocod"))->AsInteger(),
+                                   QueryOPI.FieldByName(QStringLiteral("opiqtde"))->AsDecimal(), {}};
+    if (QueryOPI.Active())
+        QueryOPI.First();
+    return linhas;
+}
+
 void TFormCestaOP::tbAlterarClick(TObject *)
 {
     if (m_opcod <= 0)
@@ -296,6 +307,7 @@ void TFormCestaOP::tbAlterarClick(TObject *)
         return;
     }
     m_lancadas.clear();
+    m_linhasLidas = linhasNaTela();
     m_estado = 2;
     habilita();
     Editcodpro->SetFocus();
@@ -429,9 +441,9 @@ void TFormCestaOP::tbGravarClick(TObject *)
     kv::OrdemProducaoCesta op;
     op.cod = m_estado == 2 ? m_opcod : 0;
     op.obs = MemoObs->Text();
-    for (QueryOPI.First(); QueryOPI.Active() && !QueryOPI.Eof(); QueryOPI.Next())
-        op.linhas << kv::LinhaOPCesta{QueryOPI.FieldByName(QStringLiteral("opiprocod"))->AsInteger(),
-                                      QueryOPI.FieldByName(QStringLiteral("opiqtde"))->AsDecimal(), {}};
+    op.linhas = linhasNaTela();
+    if (m_estado == 2)
+        op.lidas = m_linhasLidas;
     if (op.linhas.isEmpty()) {
         Mensagem(kv::OPSemItens(), 8);
         return;

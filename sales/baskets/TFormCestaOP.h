@@ -87,6 +87,9 @@ private:
     int m_estado = 0;  // 0 browsing, 1 inserting, 2 altering
     int m_opcod = 0;
     QList<kv::ConsumoOPCesta> m_lancadas;
+    // The lines shown when the alteration began, which its save must find.
+    QList<kv::LinhaOPCesta> m_linhasLidas;
+    QList<kv::LinhaOPCesta> linhasNaTela();
 };
 
 extern TFormCestaOP *FormCestaOP;

@@ -329,16 +329,7 @@ TFormCestaProp::TFormCestaProp(QWidget *parent) : TFormBaseCadastro(parent)
     QueryProp.SQL.SetText(QStringLiteral("select * from cbprop where cbpropcod=:0"));
     QueryItens.SetDatabase(vuzov);
     QueryItens.SetCachedUpdates(true);
-    QueryItens.SQL.SetText(QStringLiteral(
-        "select cbpropicbpropcod, cbpropiprocod, cbpropivl, cbpropiqtde, cbpropipercdesc, cbpropivlven, prodes,\n"
-        "coalesce(round(cbpropiqtde*uvemult*uvepesoliq,2),0.0) as uvepesoliq,\n"
-        "coalesce(round(cbpropiqtde*uvemult*uvepesobruto,2),0.0) as uvepesobruto,\n"
-        "trunc((estqtde-estqtderes-estqtdebloq-estqtdepend-estqtdediverg)/uvemult) as estqtdedisp\n"
-        "from cbpropi\n"
-        "join pro on cbpropiprocod=procod\n"
-        "join uve on procod=uveprocod and uvetipo='P'\n"
-        "join est on procod=estprocod\n"
-        "where estempparcod=:0 and cbpropicbpropcod=:1"));
+    QueryItens.SQL.SetText(kv::SqlItensProposta());
     DsItens.SetDataSet(&QueryItens);
     for (auto [q, d] : {std::pair{&QueryReserva, &DsReserva}, std::pair{&QueryVendas, &DsVendas},
                         std::pair{&QueryNotas, &DsNotas}, std::pair{&QueryItensNota, &DsItensNota}}) {
@@ -641,6 +632,7 @@ void TFormCestaProp::QueryPropAfterScroll(TDataSet *DataSet)
     QueryItens.Params[0].SetValue(CodigoEmpresa);
     QueryItens.Params[1].SetValue(cod);
     QueryItens.Open();
+    m_itensLidos = kv::LePropostaCesta(QueryProp, QueryItens).itens;
     CalcularTotais();
     habilitaControles();
 }
@@ -820,6 +812,7 @@ void TFormCestaProp::CarregarItensCesta()
         QueryItens.CancelUpdates();
         QueryItens.Close();
         QueryItens.Open();
+        m_itensLidos = kv::LePropostaCesta(QueryProp, QueryItens).itens;
     }
     const kv::PropostaCesta termos = kv::LePropostaCesta(QueryProp, QueryItens);
     // A product the saved proposal already holds keeps its one row.
@@ -876,6 +869,7 @@ void TFormCestaProp::tbGravarClick(TObject *)
     }
     p.obs = MemoObs->Text(), p.obssep = MemoObsSep->Text(), p.obsnf = MemoObsNF->Text();
     p.obsLida = m_obs, p.obssepLida = m_obssep, p.obsnfLida = m_obsnf;
+    p.itensLidos = m_itensLidos;
     try {
         kv::GravaPropostaCesta(p);
     } catch (const kv::BaseException &e) {

@@ -6,6 +6,7 @@
 // window-less proposal rules.
 
 #include "core/TFormBaseCadastro.h"
+#include "sales/baskets/PropostaCesta.h"
 
 #include <QString>
 
@@ -135,6 +136,8 @@ private:
     void saiPercDesc();
     void saiTotal();
     QString m_obs, m_obssep, m_obsnf;
+    // The items as the proposal was loaded, which its save must find stored.
+    QList<kv::ItemProposta> m_itensLidos;
 };
 
 extern TFormCestaProp *FormCestaProp;

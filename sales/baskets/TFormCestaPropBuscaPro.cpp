@@ -113,6 +113,7 @@ QString TFormCestaPropBuscaPro::MontarSQL() const
         "     join est on procod=estprocod\n"
         "     join uve on procod=uveprocod \n"
         "                 and uvedispven='S'\n"
+        "                 and uvetipo='P'\n"
         "     left join f_preco( cast(:1 as integer),cast(:2 as integer),cast(:3 as integer),cast(:4 as integer),"
         "cast(:5 as integer)) as preco on procod=fprprocod and uvecod=fprembcod\n"
         "where estempparcod = :6\n"

@@ -1,7 +1,9 @@
 #pragma once
-// "Busca Produto" of the basket proposal: one row per product and sellable
-// packaging of the company, priced by the proposal's terms, typed into by
-// column. Double click or Enter takes the row.
+// "Busca Produto" of the basket proposal: one row per product of the company
+// with its sales packaging ('P', sellable), priced by the proposal's terms,
+// typed into by column. Double click or Enter takes the row. The item's
+// value is the price of that packaging, as every other reader of the
+// proposal's items takes it: a box's price never becomes a unit's.
 
 #include "core/FormBusca.h"
 #include "platform/db/Decimal.h"

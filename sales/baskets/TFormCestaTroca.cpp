@@ -466,6 +466,7 @@ void TFormCestaTroca::Carrega(int opcod, bool editando)
     EditPlano->SetText(m_opcod > 0 ? op.value(8).toString() : QString());
     EditCobranca->SetText(m_opcod > 0 ? op.value(10).toString() : QString());
     Componentes = m_opcod > 0 ? kv::ComponentesTroca(m_opcod) : QList<kv::ComponenteTroca>();
+    ComponentesLidos = Componentes;
     QueryOPI.Close();
     QueryOPI.Params[0].SetAsInteger(m_opcod);
     AbreTabela(&QueryOPI);
@@ -599,7 +600,7 @@ void TFormCestaTroca::tbGravarClick(TObject *)
         return;
     QueryOPIMP.CheckBrowseMode();
     try {
-        kv::GravaTrocaItens(m_opcod, Componentes);
+        kv::GravaTrocaItens(m_opcod, ComponentesLidos, Componentes);
     } catch (const kv::BaseException &e) {
         // Rolled back: the pending exchange stays on the screen.
         Mensagem(QStringLiteral("Ocorreu um erro na Troca de itens dessa Ordem de produção!\r\n") + e.message(), 4);

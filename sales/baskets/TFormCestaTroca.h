@@ -93,6 +93,8 @@ public:
     bool ConfereQtdeProduzida();
     bool Editando() const { return m_editando; }
     QList<kv::ComponenteTroca> Componentes;
+    // The components as loaded, which the save finds stored or refuses.
+    QList<kv::ComponenteTroca> ComponentesLidos;
 
 private:
     void mostraComponentes();

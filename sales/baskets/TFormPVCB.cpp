@@ -2,6 +2,7 @@
 
 #include "core/DialogosBusca.h"
 #include "core/Documentos.h"
+#include "core/FiltrosTecla.h"
 #include "core/Mensagem.h"
 #include "core/Privilegios.h"
 #include "core/RotinasTexto.h"
@@ -445,21 +446,19 @@ void TFormPVCB::montaItens()
     EditProCod->OnExit = [this](TObject *) { ProdutoSaida(); };
     bbPro->OnClick = [this](TObject *) { BuscaProduto(); };
     bbseta->OnClick = [this](TObject *) { AvancaModoBusca(); };
-    const auto filtroValor = [](bool menos) {
-        return [menos](TObject *, QChar &k) {
-            if (!k.isDigit() && k != QLatin1Char(',') && k != QChar(8) && k != QChar(13)
-                && !(menos && k == QLatin1Char('-')))
-                k = QChar(0);
-        };
+    // Values and quantities take a point as the decimal comma, as every
+    // value field does; a whole quantity is refused when the basket is added.
+    const auto filtroValor = [](TEdit *e, bool menos) {
+        return [e, menos](TObject *, QChar &k) { FiltraValor(k, e->Text(), menos, false); };
     };
-    EditVlVenda->OnKeyPress = filtroValor(false);
-    EditPercDescAplicado->OnKeyPress = filtroValor(true);
+    EditVlVenda->OnKeyPress = filtroValor(EditVlVenda, false);
+    EditPercDescAplicado->OnKeyPress = filtroValor(EditPercDescAplicado, true);
     EditQtde->OnKeyPress = [this](TObject *, QChar &k) {
         if (k == QChar(13)) {
             k = QChar(0);
             AdicionaCesta();
-        } else if (!k.isDigit() && k != QLatin1Char(',') && k != QChar(8)) {
-            k = QChar(0);
+        } else {
+            FiltraValor(k, EditQtde->Text(), false, false);
         }
     };
     EditVlVenda->OnExit = [this](TObject *) {
@@ -550,12 +549,8 @@ void TFormPVCB::montaTotais()
     EditVlDesc->OnExit = [this](TObject *) { AplicaDescontoPercentual(); };
     EditDescValor->OnEnter = [this](TObject *) { m_valorLembrado = EditDescValor->Text(); };
     EditDescValor->OnExit = [this](TObject *) { AplicaDescontoValor(); };
-    const auto filtroNumero = [](TObject *, QChar &k) {
-        if (!k.isDigit() && k != QLatin1Char(',') && k != QChar(8) && k != QChar(13))
-            k = QChar(0);
-    };
     for (TEdit *e : {EditVlDesc, EditDescValor, EditFrete, EditSeguro, EditIndice})
-        e->OnKeyPress = filtroNumero;
+        e->OnKeyPress = [e](TObject *, QChar &k) { FiltraValor(k, e->Text(), false, false); };
 }
 
 int TFormPVCB::codigoDe(TEdit *e) const

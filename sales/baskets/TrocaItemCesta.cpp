@@ -20,7 +20,26 @@ namespace {
 
 const int donoTroca = 0;
 
+bool mesmosComponentes(const QList<ComponenteTroca> &a, const QList<ComponenteTroca> &b)
+{
+    return MesmasLinhasCesta(
+        a, b,
+        [](const ComponenteTroca &x, const ComponenteTroca &y) {
+            return std::pair(x.cesta, x.produto) < std::pair(y.cesta, y.produto);
+        },
+        [](const ComponenteTroca &x, const ComponenteTroca &y) {
+            return x.cesta == y.cesta && x.produto == y.produto && x.qtde == y.qtde && x.vl == y.vl
+                   && x.percdesc == y.percdesc && x.vlven == y.vlven;
+        });
+}
+
 } // namespace
+
+QString TrocaAlteradaPorOutro()
+{
+    return QStringLiteral("Os itens desta ordem de produção foram alterados por outro usuário desde que foram "
+                          "carregados: nada foi gravado. Busque a ordem novamente.");
+}
 
 Decimal LinhaTroca::total() const
 {
@@ -96,7 +115,7 @@ void AplicaTroca(QList<ComponenteTroca> &componentes, int cesta, int trocado, co
     }
 }
 
-void GravaTrocaItens(int opcod, const QList<ComponenteTroca> &componentes)
+void GravaTrocaItens(int opcod, const QList<ComponenteTroca> &lidos, const QList<ComponenteTroca> &componentes)
 {
     for (const ComponenteTroca &c : componentes)
         if (c.produto <= 0 || c.qtde <= Decimal(0) || c.vlven < Decimal(0))
@@ -107,6 +126,10 @@ void GravaTrocaItens(int opcod, const QList<ComponenteTroca> &componentes)
         // The products whose raw materials leave or enter, read as stored
         // now, under the order's lock.
         const QList<ComponenteTroca> guardados = ComponentesTroca(opcod);
+        // The list is written whole: over components another workstation
+        // changed since the load it would undo that exchange.
+        if (!mesmosComponentes(guardados, lidos))
+            throw Exception(TrocaAlteradaPorOutro());
         const QList<ConsumoOPCesta> antes = ConsumoOrdemProducaoCesta(opcod);
         QList<int> produtos;
         for (const ComponenteTroca &c : guardados + componentes)

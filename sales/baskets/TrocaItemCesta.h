@@ -45,10 +45,14 @@ QString RecusaLinhaTroca(const LinhaTroca &l);
 void AplicaTroca(QList<ComponenteTroca> &componentes, int cesta, int trocado, const QList<LinhaTroca> &linhas);
 
 // Saves the components of the order in one transaction: the order locked and
-// refused unless open, the components written by key, and the reservations
-// of the products that left and entered recounted under their stock rows'
-// locks; a product whose need grew and whose free stock the recount leaves
-// below zero refuses the save with the production order's own text.
-void GravaTrocaItens(int opcod, const QList<ComponenteTroca> &componentes);
+// refused unless open, refused as well when its components as stored are no
+// longer those the screen loaded (`lidos`: another workstation exchanged,
+// added or removed some since), the components written by key, and the
+// reservations of the products that left and entered recounted under their
+// stock rows' locks; a product whose need grew and whose free stock the
+// recount leaves below zero refuses the save with the production order's own
+// text.
+void GravaTrocaItens(int opcod, const QList<ComponenteTroca> &lidos, const QList<ComponenteTroca> &componentes);
+QString TrocaAlteradaPorOutro();
 
 } // namespace kv

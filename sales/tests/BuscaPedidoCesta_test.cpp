@@ -78,6 +78,24 @@ TEST_F(BuscaPedidoCesta, StatusBoxesFieldsAndChannels)
     }
 }
 
+// An order invoiced twice (an invoice cancelled and issued again) is one
+// order: listed once, and found by either invoice's number; an invoice of
+// another company with the same order number finds nothing here.
+TEST_F(BuscaPedidoCesta, AnOrderWithTwoInvoicesIsListedOnce)
+{
+    tdb.exec("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfpvcod) values "
+             "(1, 10, 52, 9001, '1', 'EX', 122), (2, 10, 52, 9002, '1', 'FT', 122), (3, 20, 52, 9003, '1', 'FT', 122)");
+    kv::FiltroBuscaPedidoCesta f;
+    f.faturado = true;
+    EXPECT_EQ(lista(f), "123,122,121,120");
+    for (const int nota : {9001, 9002}) {
+        f.nota = nota;
+        EXPECT_EQ(lista(f), "122") << nota;
+    }
+    f.nota = 9003;
+    EXPECT_EQ(lista(f), "");
+}
+
 TEST_F(BuscaPedidoCesta, ASellerUserSeesOnlyHisOwnOrders)
 {
     EXPECT_EQ(kv::VendedorRestritoBuscaPedidoCesta(77), 0);

@@ -176,14 +176,19 @@ TEST_F(BuscaPropostaCesta, ProductSearchPricesByTheProposalsTerms)
              "(502, 10, 0, 'N'), (503, 10, 9, 'S')");
     tdb.exec("insert into uve (uvecod, uveprocod, uvetipo, uvedes, uvemult, uvedivunit, uvedispven) values "
              "(8001, 501, 'P', 'FARDO', 5, 5, 'S'), (8002, 502, 'P', 'UN', 1, 1, 'S'), "
-             "(8003, 503, 'P', 'UN', 1, 1, 'S'), (8004, 501, 'A', 'SACO', 1, 1, 'N')");
+             "(8003, 503, 'P', 'UN', 1, 1, 'S'), (8004, 501, 'A', 'SACO', 1, 1, 'N'), "
+             "(8005, 501, 'S', 'CAIXA', 20, 20, 'S')");
     tdb.exec("insert into preco (precolpcod, precoprocod, precovlvendaatual) values (1, 501, 2.345), (1, 502, 7)");
     TFormCestaPropBuscaPro d;
     d.Termos = {1, 0, 0, 0};
     d.FormShow(nullptr);
     EXPECT_EQ(d.DBGridB->SelectedIndex(), 1);
-    // One row per sellable packaging; out of line is left out.
+    // One row per product, at the price of its sales packaging: the item's
+    // value is what one packaging of the basket's quantity costs, so a
+    // secondary packaging (the box of 20) is not offered. Out of line is
+    // left out.
     EXPECT_EQ(codigos(d.QueryPro, "procod"), (QStringList{"501", "502"}));
+    EXPECT_EQ(codigos(d.QueryPro, "uvecod"), (QStringList{"8001", "8002"}));
     d.QueryPro.First();
     EXPECT_EQ(d.vlven(), kv::Decimal::fromString(u"11.72"));
     EXPECT_EQ(d.estdisp(), 10);

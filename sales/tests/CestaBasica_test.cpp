@@ -84,6 +84,33 @@ TEST_F(CadastroCesta, AlteringStampsTheProductAndAppliesTheCompositionByKey)
     EXPECT_EQ(linhas("9001"), "1|1|1|1|1");
 }
 
+// Two workstations edit one basket's composition, each from what it loaded:
+// the composition is written whole, so the later save would drop the item
+// the first added. It is refused and writes nothing; from what is stored
+// now it goes through.
+TEST_F(CadastroCesta, ACompositionSavedOverAnotherWorkstationsChangeIsRefused)
+{
+    configura();
+    const int cod = kv::GravaCesta(0, QStringLiteral("CESTA"), {{501, kv::Decimal(2)}});
+    const QList<kv::ItemCesta> lidos{{501, kv::Decimal(2)}};
+    // The other workstation adds 502.
+    kv::GravaCesta(cod, QStringLiteral("CESTA"), {{501, kv::Decimal(2)}, {502, kv::Decimal(1)}}, lidos);
+    try {
+        kv::GravaCesta(cod, QStringLiteral("CESTA GRANDE"), {{501, kv::Decimal(4)}}, lidos);
+        ADD_FAILURE() << "the stale composition was saved";
+    } catch (const kv::BaseException &e) {
+        EXPECT_EQ(e.message(), kv::CestaAlteradaPorOutro());
+    }
+    EXPECT_EQ(noBanco("select prodes || '|' || (select string_agg(cbiitemprocod || ':' || cbiqtde, ',' order by "
+                      "cbiitemprocod) from cbi) from pro where procod = 9001"),
+              "CESTA|501:2,502:1");
+    EXPECT_FALSE(db.InTransaction());
+    kv::GravaCesta(cod, QStringLiteral("CESTA GRANDE"), {{501, kv::Decimal(4)}, {502, kv::Decimal(1)}},
+                   QList<kv::ItemCesta>{{502, kv::Decimal(1)}, {501, kv::Decimal(2)}});
+    EXPECT_EQ(noBanco("select string_agg(cbiitemprocod || ':' || cbiqtde, ',' order by cbiitemprocod) from cbi"),
+              "501:4,502:1");
+}
+
 TEST_F(CadastroCesta, CompanyWithoutConfigurationSavesWithEmptyValues)
 {
     const int cod = kv::GravaCesta(0, QStringLiteral("CESTA"), {{501, kv::Decimal(1)}});
@@ -163,8 +190,13 @@ TEST_F(CadastroCesta, DeletionRemovesEveryRowOrRefusesWhileReferred)
     const int livre = kv::GravaCesta(0, QStringLiteral("LIVRE"), {{501, kv::Decimal(1)}});
     const int vendida = kv::GravaCesta(0, QStringLiteral("VENDIDA"), {{501, kv::Decimal(1)}});
     const int produzida = kv::GravaCesta(0, QStringLiteral("PRODUZIDA"), {{502, kv::Decimal(1)}});
+    const int proposta = kv::GravaCesta(0, QStringLiteral("REFERENCIA"), {{502, kv::Decimal(1)}});
     tdb.exec(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviprocod, pvicbprocod) values (10, 1, 501, %1)")
                  .arg(vendida));
+    // A proposal that names the basket as its reference.
+    tdb.exec(QStringLiteral("insert into cbprop (cbpropcod, cbpropsta, cbpropdes, cbpropcadpro, cbpropcbprocod) "
+                            "values (40, 'P', 'PROPOSTA', 'A', %1)")
+                 .arg(proposta));
     tdb.exec(QStringLiteral("insert into op (opcod, opempparcod, opsta) values (1, 10, 'AA'); "
                             "insert into opi (opiopcod, opiprocod, opiqtde) values (1, %1, 2)")
                  .arg(produzida));
@@ -172,7 +204,7 @@ TEST_F(CadastroCesta, DeletionRemovesEveryRowOrRefusesWhileReferred)
     EXPECT_EQ(kv::ExcluiCesta(livre), "");
     EXPECT_EQ(linhas(QString::number(livre)), "0|0|0|0|0");
     EXPECT_EQ(noBanco(QStringLiteral("select count(*) from uve where uveestprocod=%1").arg(livre)), "0");
-    for (int cod : {vendida, produzida}) {
+    for (int cod : {vendida, produzida, proposta}) {
         EXPECT_EQ(kv::ExcluiCesta(cod), kv::RecusaExclusaoCesta());
         EXPECT_EQ(linhas(QString::number(cod)), "1|1|1|1|1");
     }

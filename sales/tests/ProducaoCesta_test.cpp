@@ -138,6 +138,43 @@ TEST_F(ProducaoCesta, ProducedOrDeletedOrdersRefuseAlterationAndDeletion)
               "PD:1,EX:1");
 }
 
+// Two workstations alter one order, each from the lines it loaded: the lines
+// are written whole, so the later save would drop the line the first added
+// and put back the quantity it changed. It is refused instead and writes
+// nothing; saved from what is stored now it goes through.
+TEST_F(ProducaoCesta, AnAlterationOverLinesAnotherWorkstationChangedIsRefused)
+{
+    const int cod = grava(0, {{9001, Decimal(10), {}}});
+    const QList<kv::LinhaOPCesta> lidas{{9001, Decimal(10), {}}};
+    // The other workstation raises the plan to 12 and adds basket 9002.
+    grava(cod, {{9001, Decimal(12), {}}, {9002, Decimal(4), {}}});
+    const QString depoisDoOutro = noBanco("select string_agg(opiprocod || ':' || trim_scale(opiqtde), ',' order by "
+                                          "opiprocod) from opi");
+    const QString reservasDoOutro = reservas();
+    ASSERT_EQ(depoisDoOutro, "9001:12,9002:4");
+
+    kv::OrdemProducaoCesta op;
+    op.cod = cod;
+    op.linhas = {{9001, Decimal(11), {}}};
+    op.lidas = lidas;
+    try {
+        kv::GravaOrdemProducaoCesta(op);
+        ADD_FAILURE() << "the stale alteration was saved";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), kv::OPAlteradaPorOutro());
+    }
+    EXPECT_EQ(noBanco("select string_agg(opiprocod || ':' || trim_scale(opiqtde), ',' order by opiprocod) from opi"),
+              depoisDoOutro);
+    EXPECT_EQ(reservas(), reservasDoOutro);
+    EXPECT_FALSE(db.InTransaction());
+
+    op.lidas = QList<kv::LinhaOPCesta>{{9002, Decimal(4), {}}, {9001, Decimal(12), {}}};
+    kv::GravaOrdemProducaoCesta(op);
+    EXPECT_EQ(noBanco("select string_agg(opiprocod || ':' || trim_scale(opiqtde), ',' order by opiprocod) from opi"),
+              "9001:11");
+    EXPECT_EQ(reservas(), recalculadas());
+}
+
 TEST_F(ProducaoCesta, SaveRefusesImpossibleOrdersAndShortStockWritingNothing)
 {
     const struct {
@@ -337,9 +374,10 @@ TEST_F(ProducaoCesta, EveryChangeOfAnOrderLeavesEachReservationAtItsRecount)
          }},
         {"cancel", [&] { ASSERT_EQ(kv::CancelaEntradaProducaoCesta(cod), ""); }},
         {"exchange", [&] {
-             QList<kv::ComponenteTroca> comps = kv::ComponentesTroca(cod);
+             const QList<kv::ComponenteTroca> lidos = kv::ComponentesTroca(cod);
+             QList<kv::ComponenteTroca> comps = lidos;
              kv::AplicaTroca(comps, 9001, 501, {{502, Decimal(2), Decimal(2), Decimal(3)}});
-             kv::GravaTrocaItens(cod, comps);
+             kv::GravaTrocaItens(cod, lidos, comps);
          }},
         {"delete", [&] { ASSERT_EQ(kv::ExcluiOrdemProducaoCesta(cod), ""); }},
     };
@@ -406,17 +444,18 @@ TEST_F(ProducaoCesta, ExchangeMovesTheReservationToTheNewProducts)
     const int cod = grava(0, {{9002, Decimal(10), {}}});
     EXPECT_EQ(reservas(), "501:10.00,502:30.00");
     // Saved without an exchange: nothing moves.
-    kv::GravaTrocaItens(cod, kv::ComponentesTroca(cod));
+    kv::GravaTrocaItens(cod, kv::ComponentesTroca(cod), kv::ComponentesTroca(cod));
     EXPECT_EQ(reservas(), "501:10.00,502:30.00");
 
     // The unit of A (501) per basket becomes 3 units of B (502), which was
     // already a component: B is overwritten, not added to.
-    QList<kv::ComponenteTroca> comps = kv::ComponentesTroca(cod);
+    const QList<kv::ComponenteTroca> lidos = kv::ComponentesTroca(cod);
+    QList<kv::ComponenteTroca> comps = lidos;
     kv::AplicaTroca(comps, 9002, 501, {{502, Decimal(2), Decimal(1), Decimal(3)}});
     ASSERT_EQ(comps.size(), 1);
     EXPECT_EQ(comps.first().qtde, Decimal(3));
     EXPECT_EQ(comps.first().percdesc, Decimal(50));
-    kv::GravaTrocaItens(cod, comps);
+    kv::GravaTrocaItens(cod, lidos, comps);
     EXPECT_EQ(reservas(), "501:0.00,502:30.00");
     EXPECT_EQ(reservas(), recalculadas());
     EXPECT_EQ(noBanco("select string_agg(opimpprocod || ':' || trim_scale(opimpqtde) || ':' || "
@@ -429,10 +468,11 @@ TEST_F(ProducaoCesta, AnExchangeIntoStockThatIsNotThereIsRefusedAndTheEntryNever
     // 10 baskets of 2 A; the 2 A of each become 2 B, whose stock is 5.
     const int cod = grava(0, {{9001, Decimal(10), {}}});
     tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 5) from est where estprocod = 502");
-    QList<kv::ComponenteTroca> comps = kv::ComponentesTroca(cod);
+    const QList<kv::ComponenteTroca> lidos = kv::ComponentesTroca(cod);
+    QList<kv::ComponenteTroca> comps = lidos;
     kv::AplicaTroca(comps, 9001, 501, {{502, Decimal(2), Decimal(2), Decimal(2)}});
     try {
-        kv::GravaTrocaItens(cod, comps);
+        kv::GravaTrocaItens(cod, lidos, comps);
         ADD_FAILURE() << "the exchange reserved 20 of B with 5 in stock";
     } catch (const Exception &e) {
         EXPECT_EQ(e.Message(), kv::TextoEstoqueInsuficienteCesta(QStringLiteral("FEIJAO B"), Decimal(5), Decimal(20)));
@@ -444,7 +484,7 @@ TEST_F(ProducaoCesta, AnExchangeIntoStockThatIsNotThereIsRefusedAndTheEntryNever
     // With exactly the 20 needed in stock it goes through, and the entry
     // takes B down to 0.
     tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 20) from est where estprocod = 502");
-    kv::GravaTrocaItens(cod, comps);
+    kv::GravaTrocaItens(cod, lidos, comps);
     EXPECT_EQ(reservas(), "501:0.00,502:20.00");
     EXPECT_EQ(reservas(), recalculadas());
     kv::EntradaProducaoCesta(cod, {{9001, {}, Decimal(10)}});
@@ -462,9 +502,10 @@ TEST_F(ProducaoCesta, TwoExchangesIntoTheLastUnitsReserveThemOnce)
     const int segunda = grava(0, {{9001, Decimal(2), {}}});
     tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 5) from est where estprocod = 502");
     const auto troca = [](int cod) {
-        QList<kv::ComponenteTroca> comps = kv::ComponentesTroca(cod);
+        const QList<kv::ComponenteTroca> lidos = kv::ComponentesTroca(cod);
+        QList<kv::ComponenteTroca> comps = lidos;
         kv::AplicaTroca(comps, 9001, 501, {{502, Decimal(2), Decimal(2), Decimal(2)}});
-        kv::GravaTrocaItens(cod, comps);
+        kv::GravaTrocaItens(cod, lidos, comps);
     };
     QString recusa;
     kv::test::DuasEstacoes(
@@ -485,14 +526,51 @@ TEST_F(ProducaoCesta, TwoExchangesIntoTheLastUnitsReserveThemOnce)
 TEST_F(ProducaoCesta, ExchangeOfTwoUnitsByThreeOfAnotherProduct)
 {
     const int cod = grava(0, {{9001, Decimal(10), {}}});
-    QList<kv::ComponenteTroca> comps = kv::ComponentesTroca(cod);
+    const QList<kv::ComponenteTroca> lidos = kv::ComponentesTroca(cod);
+    QList<kv::ComponenteTroca> comps = lidos;
     kv::AplicaTroca(comps, 9001, 501, {{502, Decimal(2), Decimal(2), Decimal(3)}});
-    kv::GravaTrocaItens(cod, comps);
+    kv::GravaTrocaItens(cod, lidos, comps);
     EXPECT_EQ(reservas(), "501:0.00,502:30.00");
     EXPECT_EQ(reservas(), recalculadas());
     // A produced order takes no exchange.
     tdb.exec("update op set opsta = 'PD'");
-    EXPECT_THROW(kv::GravaTrocaItens(cod, kv::ComponentesTroca(cod)), Exception);
+    EXPECT_THROW(kv::GravaTrocaItens(cod, kv::ComponentesTroca(cod), kv::ComponentesTroca(cod)), Exception);
+}
+
+// Two workstations exchange components of one order, each from what it
+// loaded: the list is written whole, so the later save would put back the
+// component the first replaced and drop the first's replacement. It is
+// refused instead, writing nothing, and the first exchange stays.
+TEST_F(ProducaoCesta, AnExchangeSavedOverComponentsAnotherWorkstationChangedIsRefused)
+{
+    tdb.exec("insert into pro (procod, prodes) values (503, 'ARROZ C'); insert into uve (uvecod, uvetipo, "
+             "uveprocod, uvedes, uveun, uvemult, uvedispven) values (5, 'P', 503, 'SACO', 'SC', 1, 'S'); insert into "
+             "est (estprocod, estempparcod, estqtde, estqtderes, estqtdebloq, estqtdepend, estqtdediverg) values "
+             "(503, 10, 100, 0, 0, 0, 0)");
+    const int cod = grava(0, {{9002, Decimal(10), {}}});
+    const QList<kv::ComponenteTroca> lidosA = kv::ComponentesTroca(cod);
+    const QList<kv::ComponenteTroca> lidosB = kv::ComponentesTroca(cod);
+    ASSERT_EQ(noBanco("select string_agg(opimpprocod || ':' || trim_scale(opimpqtde), ',' order by opimpprocod) "
+                      "from opimp"),
+              "501:1,502:3");
+    // Workstation A replaces 501 by 503 and saves.
+    QList<kv::ComponenteTroca> trocaA = lidosA;
+    kv::AplicaTroca(trocaA, 9002, 501, {{503, Decimal(2), Decimal(2), Decimal(1)}});
+    kv::GravaTrocaItens(cod, lidosA, trocaA);
+    // Workstation B, from its own load, changes the quantity of 502.
+    QList<kv::ComponenteTroca> trocaB = lidosB;
+    kv::AplicaTroca(trocaB, 9002, 502, {{502, Decimal(1), Decimal(1), Decimal(3)}});
+    try {
+        kv::GravaTrocaItens(cod, lidosB, trocaB);
+        ADD_FAILURE() << "the second save put back what the first exchanged";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), kv::TrocaAlteradaPorOutro());
+    }
+    EXPECT_EQ(noBanco("select string_agg(opimpprocod || ':' || trim_scale(opimpqtde), ',' order by opimpprocod) "
+                      "from opimp"),
+              "502:3,503:1");
+    EXPECT_EQ(reservas(), recalculadas());
+    EXPECT_FALSE(db.InTransaction());
 }
 
 } // namespace

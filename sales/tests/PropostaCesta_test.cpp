@@ -276,6 +276,59 @@ TEST_F(PropostaCestaBanco, ApprovalByAnotherWorkstationMeanwhileRefusesTheSave)
                            "501:3:1.2:7:1.12,502:2:2.4:7:2.225");
 }
 
+// Two workstations edit one proposal, each from the items it loaded. The
+// items are written whole, so the later save would drop the item the other
+// added: it waits for the other's lock, then is refused and writes nothing.
+// From the items stored now it goes through and keeps that item.
+TEST_F(PropostaCestaBanco, ItemsSavedOverAnotherWorkstationsChangeAreRefused)
+{
+    tdb.exec("insert into uve (uvecod, uveprocod, uvetipo, uvemult, uvedispven) values (8001, 501, 'P', 1, 'S'), "
+             "(8002, 502, 'P', 1, 'S'), (8003, 503, 'P', 1, 'S')");
+    tdb.exec("insert into est (estprocod, estempparcod, estqtde) select procod, 10, 100 from pro");
+    kv::PropostaCesta p = proposta();
+    kv::GravaPropostaCesta(p);
+    const int cod = p.cod;
+    ASSERT_TRUE(p.itensLidos.has_value());
+    ASSERT_EQ(p.itensLidos->size(), 2);
+    const QString comOutro = "P|CESTA NATAL|8.4|7|7.81|INSERT-Tela Proposta Cesta Básica|"
+                             "501:3:1.2:7:1.12,502:2:2.4:7:2.225,503:1:5:7:4.65";
+    p.des = QStringLiteral("ALTERADA AQUI");
+    p.itens[0].qtde = D("9");
+    QString recusa;
+    kv::test::DuasEstacoes(
+        tdb, db,
+        [&] {
+            // The other workstation's save, under the proposal's lock.
+            ExecutaSQL(QStringLiteral("update cbprop set cbpropalthorario=now() where cbpropcod=:0"), cod);
+            ExecutaSQL(QStringLiteral("insert into cbpropi (cbpropicbpropcod, cbpropiprocod, cbpropivl, cbpropiqtde, "
+                                      "cbpropipercdesc, cbpropivlven) values (:0, 503, 5, 1, 7, 4.65)"),
+                       cod);
+        },
+        [&] {
+            try {
+                kv::GravaPropostaCesta(p);
+            } catch (const Exception &e) {
+                recusa = e.Message();
+            }
+        });
+    EXPECT_EQ(recusa, kv::PropostaAlteradaPorOutro());
+    EXPECT_EQ(estado(cod), comOutro);
+    EXPECT_FALSE(db.InTransaction());
+
+    // Loaded again: the other workstation's item is on the screen.
+    kv::ItemProposta outro = item(503, "1", "5");
+    outro.percdesc = D("7");
+    outro.vlven = D("4.65");
+    p.itensLidos->append(outro);
+    p.itens.append(outro);
+    kv::GravaPropostaCesta(p);
+    EXPECT_EQ(noBanco(QStringLiteral("select cbpropdes || ' ' || (select string_agg(cbpropiprocod || ':' || "
+                                     "trim_scale(cbpropiqtde), ',' order by cbpropiprocod) from cbpropi) from cbprop "
+                                     "where cbpropcod = %1")
+                          .arg(cod)),
+              "ALTERADA AQUI 501:9,502:2,503:1");
+}
+
 TEST_F(PropostaCestaBanco, FailureAfterTheHeaderLeavesTheProposalAsBefore)
 {
     kv::PropostaCesta salva = proposta();

@@ -102,6 +102,36 @@ TEST_F(TelaPVCB, ANewOrderIsTypedDiscountedAndSaved)
     EXPECT_EQ(f->EditTotal->Text(), "162,00");
 }
 
+// Every value and quantity typed on the order, as a clerk types a decimal: a
+// point is the decimal comma, never dropped ("17.5" read as 175 in the sale
+// value, a discount, the freight or the insurance).
+TEST_F(TelaPVCB, AValueTypedWithAPointKeepsItsDecimalSeparator)
+{
+    TFormPVCB *f = abre();
+    f->tbNovo->Click();
+    ASSERT_EQ(f->EstadoPedido(), TFormPVCB::Estado::Inserindo);
+    const struct {
+        TEdit *campo;
+        const char *nome;
+    } campos[] = {
+        {f->EditVlVenda, "sale value"},   {f->EditPercDescAplicado, "discount applied"},
+        {f->EditQtde, "quantity"},        {f->EditVlDesc, "order discount %"},
+        {f->EditDescValor, "order discount value"}, {f->EditFrete, "freight"},
+        {f->EditSeguro, "insurance"},     {f->EditIndice, "index"},
+    };
+    for (const auto &c : campos) {
+        for (const char *digitado : {"17.5", "17,5"}) {
+            SCOPED_TRACE(std::string(c.nome) + " " + digitado);
+            c.campo->SetText(QString());
+            c.campo->SetFocus();
+            ASSERT_TRUE(c.campo->Focused());
+            kv::test::type(QString::fromLatin1(digitado));
+            EXPECT_EQ(c.campo->Text(), "17,5");
+            c.campo->SetText(QString());
+        }
+    }
+}
+
 TEST_F(TelaPVCB, ACustomerOverdueWithoutNegotiationIsRefusedAndAnalysed)
 {
     tdb.exec("update cli set clibloqauto = 'S' where cliparcod = 51;"

@@ -105,6 +105,23 @@ TEST_F(TelasCesta, BasketRegisterTypesItemsAndSavesThem)
     EXPECT_EQ(f->QueryCesta.FieldByName(QStringLiteral("procod"))->AsInteger(), 9001);
     EXPECT_EQ(f->DsCesta.State(), dsBrowse);
     EXPECT_EQ(f->QueryItens.RecordCount(), 2);
+
+    // Altered while another workstation takes 502 out of the basket: the
+    // save of the composition this screen loaded is refused, writes
+    // nothing, and the screen stays as typed.
+    f->tbAlterar->Click();
+    ASSERT_EQ(f->DsCesta.State(), dsEdit);
+    tdb.exec("delete from cbi where cbiitemprocod = 502");
+    entrada(f->EditProCod, f->EditQt, QStringLiteral("501"), QStringLiteral("3"));
+    f->IncluirItem();
+    {
+        kv::ModalScript script;
+        script.press("OK");
+        f->tbGravar->Click();
+        EXPECT_EQ(script.last().text.section('\n', 1), kv::CestaAlteradaPorOutro());
+    }
+    EXPECT_EQ(noBanco("select string_agg(cbiitemprocod || ':' || cbiqtde, ',') from cbi"), "501:4");
+    EXPECT_EQ(f->DsCesta.State(), dsEdit);
 }
 
 // The clerk's keyboard: code typed, quantity typed, Enter in the quantity.
@@ -275,6 +292,26 @@ TEST_F(TelasCesta, ProposalFromTheEntryLineToTheSave)
     valores.sort();
     EXPECT_EQ(valores, (QStringList{QStringLiteral("1.234,56"), QStringLiteral("10,00")}));
     EXPECT_EQ(f->DBEditTotal->Text(), "2.249,21");
+
+    // Altered while another workstation takes 502 out of the proposal: the
+    // save of the items this screen loaded is refused, writes nothing (502
+    // is not put back), and the screen stays as typed.
+    f->tbAlterar->Click();
+    ASSERT_EQ(f->DsProp.State(), dsEdit);
+    tdb.exec("delete from cbpropi where cbpropiprocod = 502");
+    f->QueryProp.FieldByName(QStringLiteral("cbpropdes"))->SetAsString(QStringLiteral("CESTA ALTERADA"));
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("OK");
+        f->tbGravarClick(nullptr);
+        EXPECT_EQ(script.last().text.section('\n', 1), kv::PropostaAlteradaPorOutro());
+    }
+    EXPECT_EQ(noBanco("select cbpropdes || '|' || (select string_agg(cbpropiprocod::text, ',') from cbpropi) from "
+                      "cbprop"),
+              "CESTA TELA|501");
+    EXPECT_EQ(f->DsProp.State(), dsEdit);
+    EXPECT_EQ(f->QueryItens.RecordCount(), 2);
+    f->QueryProp.Cancel();
 
     // Approved meanwhile: no alteration.
     tdb.exec("update cbprop set cbpropsta = 'A'");

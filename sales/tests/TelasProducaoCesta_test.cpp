@@ -153,6 +153,15 @@ struct TelasProducaoCesta : ::testing::Test, kv::test::BancoDeTela {
         return FormCestaTroca;
     }
     // "&Gravar" of the exchange, confirmed and reported.
+    // Product B (502), which an exchange takes instead of A.
+    void produtoB()
+    {
+    tdb.exec("insert into pro (procod, prodes) values (502, 'FEIJAO B')");
+    tdb.exec("insert into uve (uvecod, uvetipo, uveprocod, uvedes, uveun, uvemult, uvedispven) values "
+             "(2, 'P', 502, 'SACO', 'SC', 1, 'S')");
+    tdb.exec("insert into est (estprocod, estempparcod, estqtde, estqtderes, estqtdebloq, estqtdepend, "
+             "estqtdediverg) values (502, 10, 100, 0, 0, 0, 0)");
+    }
     static void gravaTroca(TFormCestaTroca *f)
     {
         kv::ModalScript script;
@@ -192,6 +201,18 @@ TEST_F(TelasProducaoCesta, OrderTypedLineByLineIsSavedWithItsReservation)
     EXPECT_GT(f->Ordem(), 0);
     EXPECT_EQ(noBanco("select estqtderes::numeric(12,2) from est where estprocod = 501"), "20.00");
     EXPECT_EQ(noBanco("select opsta || '|' || opcadusuparcod from op"), "AA|77");
+
+    // Altered here while another workstation raises the plan to 12: the
+    // save of what this screen loaded is refused and writes nothing.
+    f->tbAlterar->Click();
+    ASSERT_TRUE(f->Editando());
+    tdb.exec("update opi set opiqtde = 12");
+    kv::ModalScript script;
+    script.press("OK");
+    f->tbGravar->Click();
+    EXPECT_EQ(script.last().text.section('\n', 1, -1), "Problema na gravação!\n" + kv::OPAlteradaPorOutro());
+    EXPECT_TRUE(f->Editando());
+    EXPECT_EQ(noBanco("select trim_scale(opiqtde) from opi"), "12");
 }
 
 TEST_F(TelasProducaoCesta, EntryRefusesMoreThanPlannedAndEntersTheOrder)
@@ -522,11 +543,7 @@ TEST_F(TelasProducaoCesta, BatchApprovalSearchesTheColumnWhoseTitleIsClickedAndO
 
 TEST_F(TelasProducaoCesta, ExchangeScreenSavesTheExchangeOfAnOpenOrder)
 {
-    tdb.exec("insert into pro (procod, prodes) values (502, 'FEIJAO B')");
-    tdb.exec("insert into uve (uvecod, uvetipo, uveprocod, uvedes, uveun, uvemult, uvedispven) values "
-             "(2, 'P', 502, 'SACO', 'SC', 1, 'S')");
-    tdb.exec("insert into est (estprocod, estempparcod, estqtde, estqtderes, estqtdebloq, estqtdepend, "
-             "estqtdediverg) values (502, 10, 100, 0, 0, 0, 0)");
+    produtoB();
     TFormCestaTroca *f = ordemAberta();
     f->Carrega(5, true);
     ASSERT_TRUE(f->Editando());
@@ -542,6 +559,29 @@ TEST_F(TelasProducaoCesta, ExchangeScreenSavesTheExchangeOfAnOpenOrder)
                       "est where estprocod in (501, 502)"),
               "501:0.00,502:30.00");
     EXPECT_FALSE(f->Editando());
+}
+
+// The exchange saved over components another workstation changed since the
+// load is refused with the reason, writes nothing and stays to be searched
+// again, instead of putting the loaded components back.
+TEST_F(TelasProducaoCesta, ExchangeScreenRefusesASaveOverComponentsChangedSinceTheLoad)
+{
+    produtoB();
+    TFormCestaTroca *f = ordemAberta();
+    f->Carrega(5, true);
+    ASSERT_TRUE(f->Editando());
+    // Another workstation's exchange: three units of A a basket now.
+    tdb.exec("update opimp set opimpqtde = 3, opimpvlven = 4");
+    f->Troca({{502, kv::Decimal(5), kv::Decimal(5), kv::Decimal(2)}});
+    kv::ModalScript script;
+    script.press("&Sim").press("OK");
+    f->tbGravarClick(nullptr);
+    EXPECT_EQ(script.last().text.section('\n', 1, -1),
+              "Ocorreu um erro na Troca de itens dessa Ordem de produção!\n" + kv::TrocaAlteradaPorOutro());
+    EXPECT_EQ(noBanco("select string_agg(opimpprocod || ':' || trim_scale(opimpqtde) || ':' || trim_scale(opimpvlven), "
+                      "',') from opimp"),
+              "501:3:4");
+    EXPECT_TRUE(f->Editando());
 }
 
 // While an exchange is edited the components' amounts are typed in place

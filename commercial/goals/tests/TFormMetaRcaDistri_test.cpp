@@ -164,6 +164,28 @@ TEST_F(MetasPorNegocio, EachLineIsSpreadOverTheWorkingDaysOfTheMonth)
     EXPECT_EQ(noBanco("select count(*) from meta_dia"), "50");
 }
 
+// The month of a line is replaced within its own kind of business line: a
+// department saved for the seller leaves the daily goals of the
+// distribution with the same code, written under the other kind, as they
+// were (a company that changes its kind, or another company of the seller).
+TEST_F(MetasPorNegocio, SavingOneKindOfBusinessLineLeavesTheOtherKindsDays)
+{
+    TFormMetaRcaDistri *f = maio();
+    f->tbAlterarClick(nullptr);
+    linha(f, 1, {{"mrd_fat_valor", "2000"}});
+    EXPECT_EQ(grava(f), QStringList());
+    tdb.exec("insert into depp (deppcod, deppdes) values (1, 'ALIMENTOS')");
+    tdb.exec("update conf set conf_tipo_meta = 1");
+    f = maio();
+    f->tbAlterarClick(nullptr);
+    linha(f, 1, {{"mrd_fat_valor", "400"}});
+    EXPECT_EQ(grava(f), QStringList());
+    EXPECT_EQ(noBanco("select string_agg(md_tipo_meta || ':' || n || ':' || t, ',' order by md_tipo_meta) from "
+                      "(select md_tipo_meta, count(*) as n, sum(md_fat_valor)::numeric(14, 2) as t from meta_dia "
+                      "where md_rcaparcod = 10 and md_mestre_cod = 1 group by md_tipo_meta) d"),
+              "1:20:400.00,2:20:2000.00");
+}
+
 TEST_F(MetasPorNegocio, AFailureInTheMiddleOfASaveLeavesTheMonthAsItWas)
 {
     TFormMetaRcaDistri *f = maio();
@@ -199,9 +221,9 @@ TEST_F(MetasPorNegocio, TwoWorkstationsSavingTheMonthAtOnceLeaveTheLaterOnesRows
     estacaoB.Execute(kv::SqlTravaMesMeta(1, 2026, 5));
     estacaoB.Execute(QStringLiteral(
         "insert into metarcadistri (mrd_rcaparcod, mrd_mestre_cod, mrd_tipo_meta, mrd_mes, mrd_ano, "
-        "mrd_qtde_diasuteis, mrd_fat_valor) values (10, 1, 2, 5, 2026, 20, 999); "
-        "insert into meta_dia (md_rcaparcod, md_mestre_cod, md_tipo_meta, md_data, md_fat_valor) "
-        "select 10, 1, 2, d, 9 from generate_series(timestamp '2026-05-04', '2026-05-29', interval '1 day') d "
+        "mrd_qtde_diasuteis, mrd_fat_valor, mrd_empparcod) values (10, 1, 2, 5, 2026, 20, 999, 1); "
+        "insert into meta_dia (md_rcaparcod, md_mestre_cod, md_tipo_meta, md_data, md_fat_valor, md_empparcod) "
+        "select 10, 1, 2, d, 9, 1 from generate_series(timestamp '2026-05-04', '2026-05-29', interval '1 day') d "
         "where extract(dow from d) between 1 and 5"));
     std::thread terminaB([&] {
         kv::test::waitForLockWaiter(tdb);
@@ -212,6 +234,64 @@ TEST_F(MetasPorNegocio, TwoWorkstationsSavingTheMonthAtOnceLeaveTheLaterOnesRows
     EXPECT_EQ(mensagens, QStringList());
     EXPECT_EQ(mes(1).section('/', 4, 4), "2000.00");
     EXPECT_EQ(dias(1), "20 04 00:00 100.00//0.00/0.00//0.00x20");
+}
+
+// Two companies of one seller, both configured by distribution: each saves
+// its own May for the same line, and each keeps and is shown its own.
+TEST_F(MetasPorNegocio, TwoCompaniesOfOneSellerEachKeepTheirOwnMonth)
+{
+    const struct {
+        int empresa;
+        const char *valor;
+    } empresas[] = {{1, "2000"}, {2, "500"}};
+    for (const auto &e : empresas) {
+        CodigoEmpresa = e.empresa;
+        TFormMetaRcaDistri *f = maio();
+        f->tbAlterarClick(nullptr);
+        linha(f, 1, {{"mrd_fat_valor", e.valor}, {"mrd_fat_premio", "40"}});
+        ASSERT_EQ(grava(f), QStringList()) << e.empresa;
+    }
+    for (const auto &e : empresas) {
+        SCOPED_TRACE(e.empresa);
+        CodigoEmpresa = e.empresa;
+        TFormMetaRcaDistri *f = maio();
+        ASSERT_TRUE(f->QueryMetas.Locate(QStringLiteral("codigo_mestre"), 1));
+        EXPECT_EQ(f->QueryMetas.FieldByName(QStringLiteral("mrd_fat_valor"))->AsInteger(), QString(e.valor).toInt());
+        EXPECT_EQ(noBanco(QStringLiteral("select mrd_fat_valor::numeric(14, 2) || ' ' || "
+                                         "(select count(*) || ' ' || sum(md_fat_valor)::numeric(14, 2) || ' ' || "
+                                         "sum(md_fat_premio)::numeric(14, 2) from meta_dia where md_empparcod = %1 "
+                                         "and md_rcaparcod = 10 and md_mestre_cod = 1) from metarcadistri "
+                                         "where mrd_empparcod = %1 and mrd_rcaparcod = 10 and mrd_mestre_cod = 1")
+                              .arg(e.empresa)),
+                  QStringLiteral("%1.00 20 %1.00 40.00").arg(e.valor));
+    }
+    CodigoEmpresa = 1;
+}
+
+// A database that kept the month once for every company: each company is
+// given the months and days it was shown until then, and then saves its own.
+TEST_F(MetasPorNegocio, GoalsKeptWithoutTheirCompanyGoToEachCompany)
+{
+    tdb.exec(R"(alter table metarcadistri drop column mrd_empparcod;
+                alter table meta_dia drop column md_empparcod;
+                alter table metarcadistri add primary key (mrd_rcaparcod, mrd_mestre_cod, mrd_tipo_meta, mrd_mes, mrd_ano);
+                insert into metarcadistri values (10, 1, 2, 5, 2026, 20, 800, 'V', 40, 0, '', 0);
+                insert into meta_dia (md_rcaparcod, md_mestre_cod, md_tipo_meta, md_data, md_fat_valor)
+                  select 10, 1, 2, d, 40 from generate_series(timestamp '2026-05-04', '2026-05-29', interval '1 day') d
+                  where extract(dow from d) between 1 and 5)");
+    EXPECT_EQ(noBanco("select string_agg(tabela || ':' || linhas, ',' order by tabela) "
+                      "from f_metas_negocio_por_empresa()"),
+              "meta_dia:40,metarcadistri:2");
+    CodigoEmpresa = 2;
+    TFormMetaRcaDistri *f = maio();
+    f->tbAlterarClick(nullptr);
+    linha(f, 1, {{"mrd_fat_valor", "500"}});
+    ASSERT_EQ(grava(f), QStringList());
+    CodigoEmpresa = 1;
+    EXPECT_EQ(noBanco("select string_agg(mrd_empparcod || ':' || mrd_fat_valor::numeric(14, 2) || ':' || "
+                      "(select sum(md_fat_valor)::numeric(14, 2) from meta_dia where md_empparcod = mrd_empparcod and "
+                      "md_mestre_cod = 1), ',' order by mrd_empparcod) from metarcadistri where mrd_mestre_cod = 1"),
+              "1:800.00:800.00,2:500.00:500.00");
 }
 
 TEST_F(MetasPorNegocio, ChangingTheYearCountsTheWorkingDaysOfThatYear)
