@@ -427,6 +427,8 @@ TFormCli::TFormCli(QWidget *parent) : TFormBase(parent)
     QueryPar.AfterOpen = [this](TDataSet *ds) {
         kv::RotulaCampos(ds, kObrigatoriosPar);
         ds->FieldByName(QStringLiteral("parcod"))->SetDisplayFormat(QStringLiteral("00000000"));
+        // The customer register keeps a CEP's eight digits.
+        ds->FieldByName(QStringLiteral("parcep"))->SetEditMask(QStringLiteral("00.000\\-000;0;_"));
         ds->FieldByName(QStringLiteral("parcnpjcpf"))->OnChange = [this](TField *f) {
             const QString valor = f->AsString();
             if (!valor.isEmpty() && valor != QLatin1String("*"))
@@ -437,6 +439,9 @@ TFormCli::TFormCli(QWidget *parent) : TFormBase(parent)
         for (TField *f : ds->Fields())
             f->SetTag(abaDoCampo(f->FieldName()));
         kv::RotulaCampos(ds, kObrigatoriosCli);
+        ds->FieldByName(QStringLiteral("clidnasc"))->SetEditMask(QStringLiteral("!99/99/9999;1;_"));
+        for (const char *cep : {"clicepent", "clicepcob"})
+            ds->FieldByName(QString::fromLatin1(cep))->SetEditMask(QStringLiteral("00.000\\-000;0;_"));
     };
     QueryPar.OnNewRecord = [this](TDataSet *d) { QueryParNewRecord(d); };
     QueryPar.BeforePost = [this](TDataSet *d) { QueryParBeforePost(d); };

@@ -582,6 +582,14 @@ TEST_F(CupomDemo, TheCouponScreenRecordsASaleOnTheDemo)
                                    "and nfinfempparcod = 191")
                         .arg(pedido)),
               "1 59.8");
+    // No coupon is due, and the clerk is told so; the header names the sale.
+    const QString semCupom =
+        QStringLiteral("A operação do pedido %1 não emite cupom fiscal: a venda saiu na nota %2.")
+            .arg(pedido, valor(QStringLiteral("select nfnum || ', série ' || trim(nfserie) from nf join nfi on "
+                                              "nfinfcod = nfcod where nfippcod = %1 and nfempparcod = 191")
+                                   .arg(pedido)));
+    EXPECT_TRUE(f->StatusBar1->Panels(0)->Text().startsWith(semCupom)) << f->StatusBar1->Panels(0)->Text().toStdString();
+    EXPECT_EQ(f->PanelCodigo->Caption(), QStringLiteral(" Código => ") + pedido);
     kv::test::FechaJanela(f);
 }
 
@@ -630,10 +638,12 @@ TEST_F(CupomDemo, TheCouponScreensSaleGetsItsCouponOnTheSoftwarePrinterItsCashAn
         EXPECT_EQ(textos(grava), QStringList{QStringLiteral("Pedido %1 gravado com sucesso.").arg(f->UltimoPedidoFaturado)})
             << mensagens(grava).toStdString();
     }
-    // The sale has left the screen, which shows none now.
+    // The sale has left the screen, which shows none now; its header names
+    // the sale.
     const int pedido = f->UltimoPedidoFaturado;
     ASSERT_GT(pedido, 0);
     EXPECT_EQ(f->CodigoPedido(), 0);
+    EXPECT_EQ(f->PanelCodigo->Caption(), QStringLiteral(" Código => %1").arg(pedido));
     const QString nota = valor(QStringLiteral("select max(nfinfcod) from nfi where nfippcod = %1").arg(pedido));
     ASSERT_FALSE(nota.isEmpty());
     EXPECT_EQ(valor(QStringLiteral("select pvsta || ' ' || trim_scale(pvvtate) from pv where pvempparcod = 191 and "

@@ -84,6 +84,12 @@ const std::vector<std::pair<const char *, const char *>> &mascarasDasTelas()
         // The return to a supplier's instalment, the CT-e's.
         {"TFormNFDev: MkVenc", "!99/99/9999;1;_"},
         {"TFormCTe: EditCTePlpgDVenc", "!99/99/9999;1;_"},
+        // The customer: the birth date, and the commercial, delivery and
+        // billing CEPs kept as their eight digits.
+        {"TFormCli: clidnasc", "!99/99/9999;1;_"},
+        {"TFormCli: parcep", "00.000\\-000;0;_"},
+        {"TFormCli: clicepent", "00.000\\-000;0;_"},
+        {"TFormCli: clicepcob", "00.000\\-000;0;_"},
     };
     return tabela;
 }

@@ -68,6 +68,20 @@ QString CupomNaoCancelado(int nota, const QString &cupom)
              RetornaValor(QStringLiteral("select nfnum from nf where nfcod = :0"), nota).toString());
 }
 
+QString AvisoVendaSemCupom(int pedido, int empresa)
+{
+    const QVariantList nota =
+        RetornaValor(QStringLiteral("select nfcod, nfnum, nfserie from nf join nfi on nfinfcod = nfcod where "
+                                    "nfempparcod = :0 and nfippcod = :1 and nfserie <> 'ECF' and nfsta <> 'EX' order "
+                                    "by nfcod desc limit 1"),
+                     QVariantList{empresa, pedido})
+            .toList();
+    if (nota.value(0).toInt() <= 0)
+        return QString();
+    return QStringLiteral("A operação do pedido %1 não emite cupom fiscal: a venda saiu na nota %2, série %3.")
+        .arg(QString::number(pedido), nota.value(1).toString(), nota.value(2).toString().trimmed());
+}
+
 std::optional<NotaCupom> NotaCupomDoPedido(int pedido, int empresa)
 {
     const QVariantList nota =

@@ -45,6 +45,12 @@ QString CupomNaoCancelado(int nota, const QString &cupom);
 // printed.
 std::optional<NotaCupom> NotaCupomDoPedido(int pedido, int empresa);
 
+// What the fiscal coupon screen tells of a sale whose operation makes no
+// coupon (its invoice is of another series): "A operação do pedido 12 não
+// emite cupom fiscal: a venda saiu na nota 940, série 1."; empty when the
+// order has no such invoice in the company.
+QString AvisoVendaSemCupom(int pedido, int empresa);
+
 // A cash sale: the order's invoice in the current company has open
 // instalments and every one of them is of a money collection type ('DH').
 bool VendaEmDinheiro(int pedido);

@@ -11,11 +11,24 @@
 #include "ecf/virtual/TRURoECFVirtual.h"
 #include "platform/db/Exceptions.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 
 #include <exception>
 
 TFormECF *FormECF = nullptr;
+
+namespace {
+
+// After a sale the screen shows no order; its header names the sale until
+// another order is shown or begun.
+void MostraUltimaVenda(TFormECF &f)
+{
+    if (f.UltimoPedidoFaturado > 0 && f.CodigoPedido() <= 0 && f.QueryPV.State() == dsBrowse)
+        f.PanelCodigo->SetCaption(QStringLiteral(" Código => ") + QString::number(f.UltimoPedidoFaturado));
+}
+
+} // namespace
 
 TFormECF::TFormECF(QWidget *parent)
     : kv::TelaPedidoVarejo(kv::TelaPV::ECF, parent), RURoECF1(std::make_unique<TRURoECF>()),
@@ -26,6 +39,11 @@ TFormECF::TFormECF(QWidget *parent)
     tbRedZ->OnClick = [this](TObject *s) { ReducaoZClick(s); };
     tbLeitX->OnClick = [this](TObject *s) { LeituraXClick(s); };
     ToolButton2->OnClick = [this](TObject *s) { LeituraFiscalClick(s); };
+    QueryPV.AfterScroll = [this, aoRolar = QueryPV.AfterScroll](TDataSet *d) {
+        if (aoRolar)
+            aoRolar(d);
+        MostraUltimaVenda(*this);
+    };
 }
 
 TFormECF::~TFormECF()
@@ -51,10 +69,13 @@ void TFormECF::ExecutaLeituraImpressora(const std::function<void()> &leitura)
 
 void TFormECF::VendaFaturada(int pedido)
 {
+    MostraUltimaVenda(*this);
     QStringList feito;
     std::optional<kv::NotaCupom> nota;
     try {
         nota = kv::NotaCupomDoPedido(pedido, CodigoEmpresa);
+        if (!nota)
+            feito << kv::AvisoVendaSemCupom(pedido, CodigoEmpresa);
         if (nota) {
             ConfiguraECF();
             if (kv::ImprimeCuponsNotas(*RURoECF1, {*nota}, CodigoEmpresa, {}).isEmpty())
@@ -104,6 +125,7 @@ void TFormECF::VendaFaturada(int pedido)
                          .arg(e.message()),
                      4);
     }
+    feito.removeAll(QString());
     if (TStatusPanel *p = StatusBar1->Panels(0))
         p->SetText(feito.join(u' '));
 }

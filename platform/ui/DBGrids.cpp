@@ -4,6 +4,8 @@
 #include "platform/db/TField.h"
 #include "platform/ui/DigitacaoDecimal.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/MascaraVazia.h"
+#include "platform/ui/StdCtrls.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -32,15 +34,38 @@ bool isNumeric(const TField *f)
     }
 }
 
-// The text of a cell: a column of two decimal places (money) shows both
-// whatever its value ("149,50", not "149,5"), unless its field has a mask or
-// a text handler of its own.
+// The format a number column takes when its field names none: a decimal
+// shows at least two places (money: "149,50", never "149,5") and the
+// further ones its value has, up to its scale; whole numbers, and decimals
+// of no places (codes among them), as they are.
+QString formatoDoTipo(const TField *f)
+{
+    switch (f->DataType()) {
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD: {
+        // An unscaled number (plain "numeric") keeps every place it has.
+        const int casas = f->DataType() == ftFloat && f->Size() == 0 ? 10 : f->Size();
+        if (casas <= 0)
+            return {};
+        return QStringLiteral("#,##0.") + QString(qMin(casas, 2), QLatin1Char('0'))
+               + QString(qMax(casas - 2, 0), QLatin1Char('#'));
+    }
+    default:
+        return {};
+    }
+}
+
+// The text of a cell: a number column shows its field's display format,
+// or, without one, its type's; a field's text handler decides by itself.
 QString cellText(const TDataSet *ds, int recNo, const TField *f)
 {
-    if (f->DataType() == ftCurrency && f->Size() == 2 && f->DisplayFormat().isEmpty() && !f->OnGetText) {
-        kv::Decimal valor;
-        if (kv::Decimal::fromVariant(ds->ValueAt(recNo, f), &valor))
-            return valor.format(u"#,##0.00");
+    if (f->DisplayFormat().isEmpty() && !f->OnGetText) {
+        if (const QString formato = formatoDoTipo(f); !formato.isEmpty()) {
+            kv::Decimal valor;
+            if (kv::Decimal::fromVariant(ds->ValueAt(recNo, f), &valor))
+                return valor.format(formato);
+        }
     }
     return ds->DisplayTextAt(recNo, f);
 }
@@ -278,11 +303,19 @@ public:
     }
 
     // A column with a pick list is edited in a drop-down list of its values;
-    // any other in a line edit, where a decimal column takes the point as
-    // the decimal comma.
+    // a column whose field has an edit mask in a masked edit that writes
+    // what a data-aware edit of that field would; any other in a line edit,
+    // where a decimal column takes the point as the decimal comma.
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         TColumn *col = m_grid->columnAtView(index.column());
+        if (col && col->PickList().isEmpty() && col->Field() && !col->Field()->EditMask().isEmpty()) {
+            auto *mascarada = new TMaskEdit(parent);
+            mascarada->setObjectName(QStringLiteral("EdicaoMascarada"));
+            mascarada->setFrame(false);
+            mascarada->SetEditMask(col->Field()->EditMask());
+            return mascarada;
+        }
         if (!col || col->PickList().isEmpty()) {
             QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
             if (editor && col)
@@ -301,6 +334,12 @@ public:
             lista->setCurrentIndex(lista->findText(index.data(Qt::EditRole).toString()));
             return;
         }
+        if (auto *mascarada = qobject_cast<TMaskEdit *>(editor)) {
+            mascarada->SetText(index.data(Qt::EditRole).toString());
+            if (const int primeiro = kv::PrimeiroBrancoMascaraVazia(mascarada); primeiro >= 0)
+                mascarada->setCursorPosition(primeiro);
+            return;
+        }
         QStyledItemDelegate::setEditorData(editor, index);
     }
 
@@ -308,6 +347,12 @@ public:
     {
         if (auto *lista = qobject_cast<QComboBox *>(editor)) {
             model->setData(index, lista->currentText(), Qt::EditRole);
+            return;
+        }
+        if (auto *mascarada = qobject_cast<TMaskEdit *>(editor)) {
+            // Nothing typed is no value, not the literals alone ("//").
+            const bool vazia = kv::PrimeiroBrancoMascaraVazia(mascarada) >= 0;
+            model->setData(index, vazia ? QString() : mascarada->Text(), Qt::EditRole);
             return;
         }
         QStyledItemDelegate::setModelData(editor, model, index);

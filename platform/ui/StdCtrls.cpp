@@ -1,7 +1,9 @@
 #include "platform/ui/StdCtrls.h"
 
 #include "platform/ui/Forms.h"
+#include "platform/ui/MascaraVazia.h"
 
+#include <QHash>
 #include <QMouseEvent>
 #include <QValidator>
 
@@ -101,7 +103,50 @@ ParsedMask parseMask(const QString &editMask)
     return p;
 }
 
+// A click into a masked edit that holds nothing yet starts the typing at
+// its first blank: where the click fell, the digits typed after it landed in
+// the middle ("_2/51/1202") or past the end (dropped). Done as the button
+// is released, after the edit placed the cursor, unless a drag selected.
+class InicioMascara : public QObject
+{
+public:
+    explicit InicioMascara(QLineEdit *edit) : QObject(edit), m_edit(edit) {}
+
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton
+            && !m_edit->hasSelectedText())
+            if (const int primeiro = PrimeiroBrancoMascaraVazia(m_edit); primeiro >= 0)
+                m_edit->setCursorPosition(primeiro);
+        return false;
+    }
+
+private:
+    QLineEdit *m_edit;
+};
+
 } // namespace stdctrls
+
+int PrimeiroBrancoMascaraVazia(const QLineEdit *edit)
+{
+    const QString mascara = edit->inputMask();
+    if (mascara.isEmpty())
+        return -1;
+    // What the edit shows with nothing typed, once per mask.
+    static QHash<QString, QString> vazias;
+    auto vazia = vazias.find(mascara);
+    if (vazia == vazias.end()) {
+        QLineEdit sonda;
+        sonda.setInputMask(mascara);
+        vazia = vazias.insert(mascara, sonda.displayText());
+    }
+    const QString mostrado = edit->displayText();
+    if (mostrado != *vazia)
+        return -1;
+    const int separador = mascara.lastIndexOf(QLatin1Char(';'));
+    const QChar branco = separador >= 0 && separador + 1 < mascara.size() ? mascara.at(separador + 1) : QLatin1Char(' ');
+    return qMax(0, int(mostrado.indexOf(branco)));
+}
 
 QString qtInputMask(const QString &editMask)
 {
@@ -112,6 +157,7 @@ QString qtInputMask(const QString &editMask)
 
 EditBase::EditBase(QWidget *parent) : QLineEdit(parent), TWinControl(this, clWindow)
 {
+    installEventFilter(new stdctrls::InicioMascara(this));
     connect(this, &QLineEdit::textChanged, this, [this] {
         if (OnChange)
             guarded(this, [this] { OnChange(this); });

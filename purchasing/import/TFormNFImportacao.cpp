@@ -133,7 +133,7 @@ void TFormNFImportacao::FormCreate(TObject *Sender)
     EstadoCRUD1.aoMudarDeRegistro = [this](TDataSet *d) { EstadoCRUD1aoMudarDeRegistro(d); };
 
     NotaReabrir = kv::NotaImportacaoPendente(CodigoEmpresa);
-    if (NotaReabrir > 0 && Mensagem(QString::fromUtf8(kv::MensagemImportacaoPendente), 1) != mrYes) {
+    if (NotaReabrir > 0 && Mensagem(QString::fromUtf8(kv::MensagemImportacaoPendente), 16) != mrYes) {
         try {
             kv::DescartaNotaImportacaoPendente(NotaReabrir);
         } catch (const Exception &e) {
@@ -407,7 +407,7 @@ void TFormNFImportacao::tbGravarClick(TObject *)
 {
     if (!editando())
         return;
-    if (Mensagem(QStringLiteral("Tem certeza que deseja gravar esta nota fiscal?"), 1) != mrYes)
+    if (Mensagem(QStringLiteral("Tem certeza que deseja gravar esta nota fiscal?"), 16) != mrYes)
         return;
     // A save that does not go through leaves the invoice as the user left
     // it: header, lines, expenses, instalments and the observation.
@@ -432,7 +432,7 @@ void TFormNFImportacao::tbGravarClick(TObject *)
         const kv::PerguntaDataSaida pergunta =
             kv::PerguntaSaida(nf.FieldByName(QStringLiteral("nfdtemi"))->AsDateTime(),
                               nf.FieldByName(QStringLiteral("nfdtsai"))->AsDateTime());
-        if (pergunta != kv::PerguntaDataSaida::Nenhuma && Mensagem(kv::TextoPerguntaSaida(pergunta), 1) != mrYes)
+        if (pergunta != kv::PerguntaDataSaida::Nenhuma && Mensagem(kv::TextoPerguntaSaida(pergunta), 16) != mrYes)
             Abort();
         const QString observacao = Mnfobs->Text();
         m_servico->Gravar(conta, centro,
@@ -463,7 +463,7 @@ void TFormNFImportacao::tbExcluirClick(TObject *)
     const int nfcod = inteiro("nfcod");
     if (nfcod <= 0 || editando())
         return;
-    if (Mensagem(QStringLiteral("Tem certeza que deseja excluir esta nota fiscal?"), 1) != mrYes)
+    if (Mensagem(QStringLiteral("Tem certeza que deseja excluir esta nota fiscal?"), 16) != mrYes)
         return;
     const QString status = kv::StatusEntrada(nfcod);
     // A return whose credit was already spent on a loading's settlement
@@ -959,7 +959,7 @@ void TFormNFImportacao::IncluirParcela()
             kv::FocaSePossivel(DBEditPed);
             return;
         }
-        if (!pergunta.isEmpty() && Mensagem(pergunta, 1) != mrYes) {
+        if (!pergunta.isEmpty() && Mensagem(pergunta, 16) != mrYes) {
             kv::FocaSePossivel(MkVenc);
             return;
         }

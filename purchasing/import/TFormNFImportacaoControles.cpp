@@ -300,15 +300,16 @@ void TFormNFImportacao::montaCabecalho(QWidget *pagina)
     EditNFNum = edit(painel, "EditNFNum", 92, 110, 80, true);
     kv::RotuloEm(painel, "Série", 176, 94);
     EditNFSerie = edit(painel, "EditNFSerie", 176, 110, 40, true);
-    // The date and the time of the entry, whole.
+    // The dates and times of the entry, the emission and the exit, whole;
+    // the weights follow the values' row to leave them the room.
     DBEdit8 = campo(painel, fonte, "DBEdit8", "nfcadhorario", "Lançamento", 220, 110, 150);
-    DBEdit6 = campo(painel, fonte, "DBEdit6", "nfdtemi", "Emissão", 374, 110, 90);
-    DBEdit7 = campo(painel, fonte, "DBEdit7", "nfdtsai", "Saída", 468, 110, 90);
-    kv::RotuloEm(painel, "Modelo", 562, 94);
-    cbModelo = kv::ComboLista(painel, "cbModelo", {QStringLiteral("55 - NFe"), QStringLiteral("01 - Formulário")}, 562,
+    DBEdit6 = campo(painel, fonte, "DBEdit6", "nfdtemi", "Emissão", 374, 110, 150);
+    DBEdit7 = campo(painel, fonte, "DBEdit7", "nfdtsai", "Saída", 528, 110, 150);
+    kv::RotuloEm(painel, "Modelo", 682, 94);
+    cbModelo = kv::ComboLista(painel, "cbModelo", {QStringLiteral("55 - NFe"), QStringLiteral("01 - Formulário")}, 682,
                               110, 130);
-    DBEdit3 = campo(painel, fonte, "DBEdit3", "nfpesobruto", "Peso Bruto", 696, 110, 80);
-    DBEdit4 = campo(painel, fonte, "DBEdit4", "nfpesoliq", "Peso Líquido", 780, 110, 80);
+    DBEdit3 = campo(painel, fonte, "DBEdit3", "nfpesobruto", "Peso Bruto", 836, 156, 80);
+    DBEdit4 = campo(painel, fonte, "DBEdit4", "nfpesoliq", "Peso Líquido", 920, 156, 80);
 
     const struct {
         TDBEdit **edit;

@@ -8,6 +8,7 @@
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
@@ -154,6 +155,7 @@ TEST_F(TelaImportacao, APendingInvoiceIsReopenedOnYesAndDiscardedOnNo)
         abre();
         ASSERT_EQ(script.shown().size(), 1u);
         EXPECT_EQ(corpo(script.last()), "Você possui nota de importação pendente. Deseja continuar digitação?");
+        EXPECT_EQ(script.last().caption, "Mensagem de Confirmação");
         EXPECT_EQ(noBanco("select concat_ws(' ', (select count(*) from nf), (select count(*) from nfi))"), c.banco);
         EXPECT_EQ(f->DM()->QNF.State() == dsEdit, c.editando);
         if (c.editando) {
@@ -222,6 +224,17 @@ TEST_F(TelaImportacao, ANewInvoiceKeyedOnTheScreenIsSavedNumberedAndCannotBeAlte
     f->DM()->QNFI.First();
     EXPECT_EQ(f->DM()->QNFI.FieldByName(QStringLiteral("nfiuvecod"))->AsInteger(), 11);
     EXPECT_EQ(f->DM()->QNFI.FieldByName(QStringLiteral("nfiuvemult"))->AsInteger(), 6);
+    // The item grid shows quantities and amounts formatted ("10,00", not "10").
+    const auto celula = [this](const char *coluna) {
+        for (int i = 0; i < f->DBGrid2->ColumnCount(); ++i)
+            if (f->DBGrid2->Columns(i)->FieldName() == QLatin1String(coluna))
+                return f->DBGrid2->model()->index(0, i).data().toString();
+        return QStringLiteral("(no column)");
+    };
+    EXPECT_EQ(celula("nfiqtde"), "10,00");
+    EXPECT_EQ(celula("nfiuvemult"), "6,00");
+    EXPECT_EQ(celula("nfivl"), "600,00");
+    EXPECT_EQ(celula("nfiprocod"), "1");
     EXPECT_EQ(f->lbTotalVlProdutos->Caption(), "Valor Produtos: 1.000,00");
     ASSERT_EQ(f->DM()->QNFOD.RecordCount(), 1);
     EXPECT_EQ(f->DM()->QNFOD.FieldByName(QStringLiteral("nfodobs"))->AsString(),
@@ -397,12 +410,33 @@ TEST_F(TelaImportacao, TheExitDateQuestionsAtTheirThresholds)
         script.press("&Sim").press(c.pergunta.isEmpty() ? "&OK" : "&Não");
         f->tbGravar->Click();
         ASSERT_EQ(script.shown().size(), antes + 2);
-        if (c.pergunta.isEmpty())
-            EXPECT_EQ(script.last().flags & 1, 0) << corpo(script.last()).toStdString();
-        else
+        EXPECT_EQ(script.shown()[antes].caption, "Mensagem de Confirmação");
+        if (c.pergunta.isEmpty()) {
+            EXPECT_EQ(script.last().flags & 16, 0) << corpo(script.last()).toStdString();
+        } else {
             EXPECT_EQ(corpo(script.last()), c.pergunta);
+            EXPECT_EQ(script.last().caption, "Mensagem de Confirmação");
+        }
         EXPECT_EQ(noBanco("select count(*) from nf"), "0");
     }
+}
+
+// The header's dates and times are read whole: "01/12/2026 09:00:00", not
+// its tail "12/2026 09:00:00".
+TEST_F(TelaImportacao, TheHeadersDatesAndTimesShowWhole)
+{
+    abre();
+    kv::ModalScript script;
+    cabecalho();
+    for (TDBEdit *e : {f->DBEdit8, f->DBEdit6, f->DBEdit7}) {
+        SCOPED_TRACE(e->objectName().toStdString());
+        const QString texto = e->displayText();
+        EXPECT_EQ(texto.size(), 19) << texto.toStdString();
+        // The room inside the frame and the edit's own margins.
+        const int moldura = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e);
+        EXPECT_LE(e->fontMetrics().horizontalAdvance(texto), e->width() - 2 * moldura - 4) << texto.toStdString();
+    }
+    EXPECT_EQ(f->DBEdit6->displayText(), "01/12/2026 09:00:00");
 }
 
 TEST_F(TelaImportacao, DeletionRefusalsByStatusAndFunction)
@@ -430,6 +464,7 @@ TEST_F(TelaImportacao, DeletionRefusalsByStatusAndFunction)
         script.press("&Sim").press("&OK");
         f->tbExcluir->Click();
         EXPECT_EQ(script.remaining(), 0);
+        EXPECT_EQ(script.shown()[script.shown().size() - 2].caption, "Mensagem de Confirmação");
         EXPECT_TRUE(script.last().text.endsWith(QString::fromUtf8(c.mensagem))) << script.last().text.toStdString();
         EXPECT_EQ(noBanco("select nfsta from nf where nfcod = 801"), c.status);
     }
@@ -455,6 +490,8 @@ TEST_F(TelaImportacao, SavingAsksFirstThenWantsCostCentreAndAccountBeforeAnyOthe
         script.press("&Sim").press("&OK");
         f->tbGravar->Click();
         EXPECT_EQ(corpo(script.shown()[script.shown().size() - 2]), "Tem certeza que deseja gravar esta nota fiscal?");
+        // A question, not a deletion: no bin icon.
+        EXPECT_EQ(script.shown()[script.shown().size() - 2].caption, "Mensagem de Confirmação");
         EXPECT_EQ(corpo(script.last()), c.mensagem);
         EXPECT_EQ(f->DM()->QNF.State(), dsInsert);
     }

@@ -618,6 +618,54 @@ TEST_F(Clientes, FieldsTypedOnTheScreenReachTheSavedRow)
     EXPECT_TRUE(abertos[1].toString().startsWith("mailto:COMPRAS@MERCADO.COM")) << abertos[1].toString().toStdString();
 }
 
+// The birth date and the three CEPs as the clerk types them, digits only,
+// on a new customer and on one being altered: each shows through its mask,
+// the date is stored as that date and a CEP as its eight digits; the saved
+// customer shows them through the same masks when browsed.
+TEST_F(Clientes, TheBirthDateAndTheCepsAreTypedThroughTheirMasksWhenNewAndWhenAltered)
+{
+    tdb.exec(ClienteCompleto(515, "11222333000181"));
+    const struct {
+        const char *controle, *digitado, *mostrado, *coluna, *gravado;
+    } campos[] = {
+        {"DBEditCliDNasc", "25112026", "25/11/2026", "clidnasc", "2026-11-25"},
+        {"DBEditParCep", "01310100", "01.310-100", "parcep", "01310100"},
+        {"DBEditCliCepEnt", "20040002", "20.040-002", "clicepent", "20040002"},
+        {"DBEditCliCepCob", "30130010", "30.130-010", "clicepcob", "30130010"},
+    };
+    const struct {
+        const char *estado;
+        int codigo;
+    } estados[] = {{"insert", 700}, {"edit", 515}};
+    for (const auto &e : estados) {
+        SCOPED_TRACE(e.estado);
+        kv::ModalScript script;
+        if (e.codigo == 700) {
+            FormCli->tbNovo->Click();
+            preencheNovo("11.444.777/0001-61");
+        } else {
+            FormCli->CarregaCliente(515);
+            FormCli->tbAlterar->Click();
+        }
+        for (const auto &c : campos) {
+            SCOPED_TRACE(c.controle);
+            digita(c.controle, QString::fromLatin1(c.digitado));
+            EXPECT_EQ(QApplication::focusWidget()->property("displayText").toString(), c.mostrado);
+        }
+        sai();
+        FormCli->tbGravar->Click();
+        ASSERT_TRUE(script.shown().empty()) << script.shown()[0].text.toStdString();
+        for (const auto &c : campos) {
+            SCOPED_TRACE(c.controle);
+            EXPECT_EQ(noBanco(QStringLiteral("select %1 from par join cli on cliparcod = parcod where parcod = %2")
+                                  .arg(QLatin1String(c.coluna))
+                                  .arg(e.codigo)),
+                      c.gravado);
+            EXPECT_EQ(FormCli->findChild<QLineEdit *>(QString::fromLatin1(c.controle))->displayText(), c.mostrado);
+        }
+    }
+}
+
 TEST_F(Clientes, CodeLookupsFillTheirDescriptionsAndAnUnknownFocusedCodeStopsTheSave)
 {
     tdb.exec("insert into ra (racod, rades) values (1, 'MERCEARIA'), (2, 'PADARIA') on conflict (racod)"

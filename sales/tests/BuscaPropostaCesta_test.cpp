@@ -2,7 +2,10 @@
 // them: the proposal search with its filters, colours and limit, the column
 // typed into taking the statement's filter and first sort key, the keys each
 // kind of column takes, and Enter and Esc; the product search with the
-// proposal's prices and its row colours.
+// proposal's prices and its row colours; and the numbers of the basket
+// searches as the user reads them, every money, rate and quantity column
+// formatted (two places for money, "107,40", never "107,4"), counts and
+// codes whole.
 
 #include "core/EstadoInterface.h"
 #include "core/FormBusca.h"
@@ -11,12 +14,14 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/StdCtrls.h"
+#include "sales/baskets/TFormCestaEPBusca.h"
 #include "sales/baskets/TFormCestaPropBusca.h"
 #include "sales/baskets/TFormCestaPropBuscaPro.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -205,6 +210,78 @@ TEST_F(BuscaPropostaCesta, ProductSearchPricesByTheProposalsTerms)
     EXPECT_EQ(CorLinhaCestaPropBuscaPro(5, 0, 3, 10), clTeal);
     EXPECT_EQ(CorLinhaCestaPropBuscaPro(5, 0, QVariant(), QStringLiteral("0.6")), clWindowText);
     EXPECT_EQ(CorLinhaCestaPropBuscaPro(5, 0, QVariant(), QStringLiteral("0.4")), clBlack);
+}
+
+// The text the grid shows in the first row under the column of `campo`.
+QString celulaDaColuna(TDBGrid *grade, const char *campo)
+{
+    for (int i = 0; i < grade->ColumnCount(); ++i)
+        if (grade->Columns(i)->FieldName() == QLatin1String(campo))
+            return grade->model()->index(0, i).data().toString();
+    return QStringLiteral("(no column %1)").arg(QLatin1String(campo));
+}
+
+// Company 10, user 1 (employee 77): Ana's pending proposal 41 of 107,40 at
+// 42,8 % off, sold for 199; open production order 51 from it; product 501
+// at 29,90 the bundle of 5.
+struct FormatoBuscasCesta : ::testing::Test, kv::test::BancoDeTela {
+    FormatoBuscasCesta()
+    {
+        CodigoEmpresa = 10;
+        OrdemDecrescente = false;
+        tdb.exec("insert into usu (usuid, usulogin, usufunparcod) values (1, 'ana', 77)");
+        tdb.exec("insert into par (parcod, pardes, parfan) values (50, 'MERCADO AZUL', null), (77, 'ANA', 'ANA V')");
+        tdb.exec("insert into cbprop (cbpropcod, cbpropcadusuparcod, cbpropcadhorario, cbpropsta, cbpropdes, "
+                 "cbpropcliparcod, cbpropcbprocod, cbpropvl, cbproppercdesc, cbpropvlven) values "
+                 "(41, 77, '2026-12-01 10:00', 'P', 'CESTA A', 50, 900, 107.4, 42.8, 199)");
+        tdb.exec("insert into op (opcod, opempparcod, opsta, opcadusuparcod, opcbpropcod) values (51, 10, 'AA', 77, 41)");
+        tdb.exec("insert into lp (lpcod, lpdes, lpempparcod) values (1, 'VAREJO', 10)");
+        tdb.exec("insert into pro (procod, prodes, proembmaster) values (501, 'ARROZ TIPO 1', 1)");
+        tdb.exec("insert into est (estprocod, estempparcod, estqtde, estforalinha) values (501, 10, 1000, 'N')");
+        tdb.exec("insert into uve (uvecod, uveprocod, uvetipo, uvedes, uvemult, uvedivunit, uvedispven) values "
+                 "(8001, 501, 'P', 'FARDO', 5, 5, 'S')");
+        tdb.exec("insert into preco (precolpcod, precoprocod, precovlvendaatual) values (1, 501, 5.98)");
+    }
+    ~FormatoBuscasCesta() override
+    {
+        CodigoEmpresa = 0;
+        kv::UltimaColunaBusca = 0;
+        kv::UltimoTextoBusca.clear();
+    }
+};
+
+TEST_F(FormatoBuscasCesta, EveryMoneyRateAndQuantityColumnShowsItsFormat)
+{
+    using Abre = std::function<std::unique_ptr<kv::FormBusca>()>;
+    const Abre busca = [] { return std::make_unique<TFormCestaPropBusca>(); };
+    const Abre producao = [] { return std::make_unique<TFormCestaEPBusca>(); };
+    const Abre produtos = [] {
+        auto d = std::make_unique<TFormCestaPropBuscaPro>();
+        d->Termos = {1, 0, 0, 0};
+        return d;
+    };
+    const struct {
+        const char *dialogo;
+        Abre abre;
+        const char *campo, *texto;
+    } casos[] = {
+        {"proposal search", busca, "cbpropvl", "107,40"},
+        {"proposal search", busca, "cbproppercdesc", "42,80"},
+        {"proposal search", busca, "cbpropvlven", "199,00"},
+        {"production order search", producao, "cbpropvl", "107,40"},
+        {"production order search", producao, "cbproppercdesc", "42,80"},
+        {"production order search", producao, "cbpropvlven", "199,00"},
+        {"production order search", producao, "qtitens", "0"},
+        {"production order search", producao, "opcod", "51"},
+        {"product search", produtos, "vlven", "29,90"},
+        {"product search", produtos, "procod", "501"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.dialogo) + " " + c.campo);
+        const auto d = c.abre();
+        d->FormShow(nullptr);
+        EXPECT_EQ(celulaDaColuna(d->DBGridB, c.campo), QString::fromUtf8(c.texto));
+    }
 }
 
 } // namespace

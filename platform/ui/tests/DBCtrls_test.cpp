@@ -10,6 +10,8 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QMouseEvent>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -17,6 +19,24 @@
 using kv::test::key;
 using kv::test::showActive;
 using kv::test::type;
+
+namespace {
+
+// A press and release of the left button at a point of the widget, as the
+// mouse gives them: a press from the mouse gives the focus first (one sent
+// by a test does not, so it is given here as the application would).
+void click(QWidget *w, QPoint point)
+{
+    w->setFocus(Qt::MouseFocusReason);
+    const QPointF local(point), global(w->mapToGlobal(point));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &release);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
 
 struct Vinculados : ::testing::Test {
     kv::test::TestDatabase tdb;
@@ -255,13 +275,15 @@ TEST_F(Vinculados, TheGridRowIsTheCurrentRecordBothWays)
     EXPECT_TRUE(grade->hasFocus());
 }
 
-TEST_F(Vinculados, AMoneyColumnShowsTwoDecimalsUnlessItsFieldSaysOtherwise)
+TEST_F(Vinculados, ANumberColumnShowsItsFieldsFormatOrItsTypes)
 {
-    tdb.exec("create table val (id integer, vl numeric(15,2), qt numeric(15,3), livre numeric)");
-    tdb.exec("insert into val values (1, 149.5, 2.5, 149.5), (2, 1234567, 1, 3), (3, null, null, null)");
+    tdb.exec("create table val (id integer, vl numeric(15,2), preco numeric(15,4), qt numeric(15,3), "
+             "livre numeric, taxa numeric(9,6), real double precision, inteiro integer, codigo numeric(14,0))");
+    tdb.exec("insert into val values (1, 149.5, 29.9, 1000, 107.4, 18, 42.8, 1000, 12345678000195), "
+             "(2, 1234567, 2.3456, 2.5, 3.14159, 0.123456, 0.1, 10, 7), (3, null, null, null, null, null, null, null, null)");
     TQuery v;
     v.SetDatabase(&db);
-    v.SQL.SetText("select id, vl, qt, livre from val order by id");
+    v.SQL.SetText("select id, vl, preco, qt, livre, taxa, real, inteiro, codigo from val order by id");
     v.Open();
     TDataSource dv{&v};
     auto *grade = new TDBGrid(&form);
@@ -269,16 +291,133 @@ TEST_F(Vinculados, AMoneyColumnShowsTwoDecimalsUnlessItsFieldSaysOtherwise)
     grade->SetDataSource(&dv);
     grade->show();
     const auto celula = [grade](int linha, int coluna) { return grade->model()->index(linha, coluna).data().toString(); };
-    // Two decimal places are money: both shown; three (a quantity) and an
-    // unscaled number as they are; an empty value stays empty.
-    EXPECT_EQ(celula(0, 1), "149,50");
-    EXPECT_EQ(celula(1, 1), "1.234.567,00");
-    EXPECT_EQ(celula(2, 1), "");
-    EXPECT_EQ(celula(0, 2), v.DisplayTextAt(1, v.FieldByName("qt")));
-    EXPECT_EQ(celula(0, 3), v.DisplayTextAt(1, v.FieldByName("livre")));
-    // A mask of the screen's own wins.
+    // A decimal shows two places at least (money), and the further ones it
+    // has up to its scale; whole numbers and numbers of no places (codes)
+    // as they are; an empty value stays empty.
+    const struct {
+        int coluna;
+        const char *linha1, *linha2;
+    } casos[] = {
+        {1, "149,50", "1.234.567,00"}, {2, "29,90", "2,3456"},  {3, "1.000,00", "2,50"},
+        {4, "107,40", "3,14159"},      {5, "18,00", "0,123456"}, {6, "42,80", "0,10"},
+        {7, "1000", "10"},             {8, "12345678000195", "7"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(v.Fields()[c.coluna]->FieldName().toStdString());
+        EXPECT_EQ(celula(0, c.coluna), c.linha1);
+        EXPECT_EQ(celula(1, c.coluna), c.linha2);
+        EXPECT_EQ(celula(2, c.coluna), "");
+    }
+    // A format of the screen's own wins.
     v.FieldByName("vl")->SetDisplayFormat("#,##0.0");
+    v.FieldByName("livre")->SetDisplayFormat("#,##0.000");
     EXPECT_EQ(celula(0, 1), "149,5");
+    EXPECT_EQ(celula(0, 4), "107,400");
+}
+
+TEST_F(Vinculados, AnEmptyMaskedEditClickedAnywhereTakesTheDigitsFromItsFirstBlank)
+{
+    tdb.exec("create table dat (id integer primary key, dt date)");
+    tdb.exec("insert into dat values (1, null)");
+    TQuery v;
+    v.SetDatabase(&db);
+    v.SQL.SetText("select id, dt from dat order by id");
+    v.SetCachedUpdates(true);
+    v.SetTableName("dat");
+    v.SetKeyFieldNames("id");
+    v.Open();
+    v.FieldByName("dt")->SetEditMask("!99/99/9999;1;_");
+    TDataSource dv{&v};
+    auto *campo = new TDBEdit(&form);
+    campo->setGeometry(220, 10, 120, 24);
+    campo->SetDataSource(&dv);
+    campo->SetDataField("dt");
+    auto *solto = new TMaskEdit(&form);
+    solto->setGeometry(220, 40, 120, 24);
+    solto->SetEditMask("!99/99/9999;1;_");
+    campo->show();
+    solto->show();
+    showActive(&form);
+
+    // Near the left edge, in the middle, past the last blank.
+    const int xs[] = {3, 60, 115};
+    for (kv::EditBase *e : std::initializer_list<kv::EditBase *>{campo, solto})
+        for (int x : xs) {
+            SCOPED_TRACE(QStringLiteral("%1 clicked at x=%2").arg(e == campo ? "TDBEdit" : "TMaskEdit").arg(x).toStdString());
+            outro->SetFocus();
+            if (e == solto)
+                solto->Clear();
+            else if (!v.FieldByName("dt")->IsNull()) {
+                v.Edit();
+                v.FieldByName("dt")->Clear();
+            }
+            click(e, QPoint(x, 12));
+            ASSERT_EQ(QApplication::focusWidget(), e);
+            type("25112026");
+            EXPECT_EQ(e->displayText(), "25/11/2026");
+            outro->SetFocus();
+            if (e == campo)
+                EXPECT_EQ(v.FieldByName("dt")->AsDate(), QDate(2026, 11, 25));
+        }
+
+    // Once it holds a date, the click places the cursor where it falls, to
+    // correct one digit.
+    click(solto, QPoint(115, 12));
+    EXPECT_EQ(solto->cursorPosition(), 10);
+}
+
+TEST_F(Vinculados, AMaskedColumnIsTypedInTheGridThroughItsFieldsMask)
+{
+    tdb.exec("create table ent (id integer primary key, dt date, cep varchar(8))");
+    tdb.exec("insert into ent values (1, null, null)");
+    TQuery v;
+    v.SetDatabase(&db);
+    v.SQL.SetText("select id, dt, cep from ent order by id");
+    v.SetCachedUpdates(true);
+    v.SetTableName("ent");
+    v.SetKeyFieldNames("id");
+    v.Open();
+    v.FieldByName("dt")->SetEditMask("!99/99/9999;1;_");
+    v.FieldByName("cep")->SetEditMask("00000-000;0;_");
+    TDataSource dv{&v};
+    auto *grade = new TDBGrid(&form);
+    grade->setGeometry(10, 200, 400, 150);
+    grade->SetDataSource(&dv);
+    grade->show();
+    showActive(&form);
+
+    const struct {
+        int coluna;
+        const char *digitado, *mostrado, *campo;
+    } casos[] = {
+        {1, "25112026", "25/11/2026", "25/11/2026"},
+        // Kept without its punctuation, as the mask says.
+        {2, "01310100", "01310-100", "01310100"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.digitado);
+        grade->SetFocus();
+        grade->SetSelectedIndex(c.coluna);
+        type(QString::fromLatin1(c.digitado));
+        auto *editor = qobject_cast<TMaskEdit *>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr) << "the cell is not edited in a masked edit";
+        EXPECT_EQ(editor->EditText(), c.mostrado);
+        key(Qt::Key_Return, Qt::NoModifier, "\r");
+        QCoreApplication::processEvents();  // the view commits the cell after the key
+        EXPECT_EQ(v.Fields()[c.coluna]->AsString(), c.campo);
+        EXPECT_EQ(grade->model()->index(0, c.coluna).data().toString(), c.campo);
+    }
+    EXPECT_EQ(v.FieldByName("dt")->AsDate(), QDate(2026, 11, 25));
+
+    // A cell left as it came writes no value, not the mask's literals.
+    grade->SetSelectedIndex(1);
+    v.FieldByName("dt")->Clear();
+    key(Qt::Key_F2);
+    ASSERT_NE(qobject_cast<TMaskEdit *>(QApplication::focusWidget()), nullptr);
+    key(Qt::Key_Return, Qt::NoModifier, "\r");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(v.FieldByName("dt")->IsNull());
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
 TEST_F(Vinculados, OnlyTheEditBeingTypedInShowsTheEditTextInEveryState)
