@@ -101,12 +101,16 @@ void ppGravaObservacoes(PropostaCesta &p)
             ExecutaSQL(QString::fromLatin1(m.sql), QVariantList{*m.texto, p.cod});
 }
 
+// The adjustment that makes the items the save wrote (:0 and :2, of the
+// proposal :1) add up to the proposal's sale value; an item kept but not
+// listed keeps its values.
 const char *const ppSqlAjuste =
     "update cbpropi set cbpropivlven=cbpropivlven+((vlvencab-vlvenitem)/cast(cbpropiqtde as numeric)) from ( select "
     "cbpropicbpropcod as b_cbpropicbpropcod,cbpropiprocod as b_cbpropiprocod,cbpropivlven as "
     "b_cbpropivlven,cbpropiqtde as b_cbpropiqtde, (select cbpropvlven from cbprop where "
     "cbpropcod=cbpropicbpropcod) as vlvencab, (select sum(cbpropivlven*cbpropiqtde) from cbpropi c where "
-    "c.cbpropicbpropcod=b.cbpropicbpropcod) as vlvenitem from cbpropi b where cbpropicbpropcod=:0 order by "
+    "c.cbpropicbpropcod=b.cbpropicbpropcod and c.cbpropiprocod = any (cast(:0 as integer[]))) as vlvenitem "
+    "from cbpropi b where cbpropicbpropcod=:1 and cbpropiprocod = any (cast(:2 as integer[])) order by "
     "cbpropivlven desc limit 1 ) as a where cbpropiprocod=b_cbpropiprocod and cbpropicbpropcod=b_cbpropicbpropcod";
 
 } // namespace
@@ -317,9 +321,14 @@ void GravaPropostaCesta(PropostaCesta &p)
                            "where cbpropcod=:20"),
                        colunas + QVariantList{usuario, g.cod});
         }
-        ExecutaSQL(QStringLiteral("delete from cbpropi where cbpropicbpropcod=:0 and "
-                                  "cbpropiprocod <> all (cast(:1 as integer[]))"),
-                   QVariantList{g.cod, ppListaProdutos(g.itens)});
+        // Only the items the screen loaded and no longer lists are removed:
+        // a stored item the screen does not list (no stock row or sales
+        // packaging in this company) was never shown, and stays.
+        if (g.itensLidos)
+            ExecutaSQL(QStringLiteral("delete from cbpropi where cbpropicbpropcod=:0 and "
+                                      "cbpropiprocod = any (cast(:1 as integer[])) and "
+                                      "cbpropiprocod <> all (cast(:2 as integer[]))"),
+                       QVariantList{g.cod, ppListaProdutos(*g.itensLidos), ppListaProdutos(g.itens)});
         for (const ItemProposta &i : g.itens)
             ExecutaSQL(QStringLiteral(
                            "insert into cbpropi (cbpropicbpropcod, cbpropiprocod, cbpropivl, cbpropiqtde, "
@@ -330,7 +339,8 @@ void GravaPropostaCesta(PropostaCesta &p)
                        QVariantList{g.cod, i.produto, i.vl.toVariant(), i.qtde.toVariant(), i.percdesc.toVariant(),
                                     i.vlven.toVariant()});
         ppGravaObservacoes(g);
-        ExecutaSQL(QString::fromLatin1(ppSqlAjuste), g.cod);
+        ExecutaSQL(QString::fromLatin1(ppSqlAjuste),
+                   QVariantList{ppListaProdutos(g.itens), g.cod, ppListaProdutos(g.itens)});
         g.itensLidos = ppItensGuardados(g.cod);
     });
     g.obsLida = g.obs;

@@ -48,7 +48,8 @@ struct PropostaCesta {
     QList<ItemProposta> itens;
     // The items as the screen loaded them (SqlItensProposta): a save of a
     // stored proposal that is given them writes its items only when it finds
-    // them so under the proposal's lock. As saved after a save.
+    // them so under the proposal's lock, and removes only those of them it
+    // no longer holds (none when not given). As listed after a save.
     std::optional<QList<ItemProposta>> itensLidos;
 };
 
@@ -113,10 +114,11 @@ QString PropostaAprovadaNaoExclui();
 // Saves the proposal in one transaction: a new one draws its key, an
 // existing one is locked and refused when approved meanwhile or, when the
 // items it was loaded with are given, when the stored items are no longer
-// those; the items are
-// written by key with the discount and their unit sale values, the changed
-// observations after them, and the adjustment that makes the items add up
-// to the sale value last. Refuses a proposal without items, with a header
+// those; the items are written by key with the discount and their unit sale
+// values, and of the stored items only those loaded and no longer listed are
+// removed (one the screen does not list stays); the changed observations
+// follow, and last the adjustment that makes the items written add up to
+// the sale value. Refuses a proposal without items, with a header
 // check failing, an item without price or an impossible value. On success
 // the proposal holds its key, its figures and its observations as saved.
 void GravaPropostaCesta(PropostaCesta &p);

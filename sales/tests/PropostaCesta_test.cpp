@@ -148,6 +148,11 @@ struct PropostaCestaBanco : ::testing::Test, kv::test::BancoDeTela {
 
 TEST_F(PropostaCestaBanco, NewProposalAndItsItemsShareTheDrawnKeyAndAddUpToTheSaleValue)
 {
+    // The items are listed in this company, as the screen lists them: the
+    // next save removes what it loaded and no longer holds.
+    tdb.exec("insert into uve (uvecod, uveprocod, uvetipo, uvemult, uvedispven) values (8001, 501, 'P', 1, 'S'), "
+             "(8002, 502, 'P', 1, 'S'), (8003, 503, 'P', 1, 'S')");
+    tdb.exec("insert into est (estprocod, estempparcod, estqtde) select procod, 10, 100 from pro");
     kv::PropostaCesta p = proposta();
     p.obs = QStringLiteral("ENTREGAR CEDO");
     kv::GravaPropostaCesta(p);
@@ -327,6 +332,39 @@ TEST_F(PropostaCestaBanco, ItemsSavedOverAnotherWorkstationsChangeAreRefused)
                                      "where cbpropcod = %1")
                           .arg(cod)),
               "ALTERADA AQUI 501:9,502:2,503:1");
+}
+
+// An item whose product has no stock row in this company is not listed
+// (it was added where it has one). A save here that changes one item and
+// removes another keeps it as stored, and only the items it wrote are
+// adjusted to the sale value.
+TEST_F(PropostaCestaBanco, ItemNotListedInThisCompanySurvivesTheSave)
+{
+    tdb.exec("insert into uve (uvecod, uveprocod, uvetipo, uvemult, uvedispven) values (8001, 501, 'P', 1, 'S'), "
+             "(8002, 502, 'P', 1, 'S'), (8003, 503, 'P', 1, 'S')");
+    tdb.exec("insert into est (estprocod, estempparcod, estqtde) values (501, 10, 100), (502, 10, 100), "
+             "(503, 20, 100)");
+    kv::PropostaCesta p = proposta();
+    kv::GravaPropostaCesta(p);
+    tdb.exec(QStringLiteral("insert into cbpropi (cbpropicbpropcod, cbpropiprocod, cbpropivl, cbpropiqtde, "
+                            "cbpropipercdesc, cbpropivlven) values (%1, 503, 5, 1, 0, 5)")
+                 .arg(p.cod));
+    ASSERT_EQ(p.itensLidos->size(), 2);
+
+    p.itens[0].qtde = D("9");
+    p.itens.removeLast();
+    kv::GravaPropostaCesta(p);
+    EXPECT_EQ(noBanco("select string_agg(concat_ws(':', cbpropiprocod, trim_scale(cbpropiqtde)), ',' order by "
+                      "cbpropiprocod) from cbpropi"),
+              "501:9,503:1");
+    EXPECT_EQ(noBanco("select concat_ws(':', trim_scale(cbpropivl), trim_scale(cbpropipercdesc), "
+                      "trim_scale(cbpropivlven)) from cbpropi where cbpropiprocod = 503"),
+              "5:0:5");
+    // 9 x 1.20 = 10.80 less 7 % = 10.04, which the written item adds up to.
+    EXPECT_EQ(noBanco("select trim_scale(cbpropvlven) || '|' || (select round(sum(cbpropivlven * cbpropiqtde), 2) "
+                      "from cbpropi where cbpropiprocod <> 503) from cbprop"),
+              "10.04|10.04");
+    EXPECT_EQ(p.itensLidos->size(), 1);
 }
 
 TEST_F(PropostaCestaBanco, FailureAfterTheHeaderLeavesTheProposalAsBefore)
