@@ -2,8 +2,8 @@
 // A register form's own dataset, handled as the data modules' register
 // datasets are (ModuloCadastrosPlanos): key drawn at the post, required
 // fields, each post and delete applied at once, the toolbar of the form it
-// serves. For the small registers whose Part gives them one query of their
-// own instead of a data module's.
+// serves. For the small registers that have one query of their own
+// instead of a data module's.
 
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"

@@ -186,7 +186,7 @@ TEST_F(CaixaBalcaoTeste, OverdueDocumentsBlockUnlessTheCollectionIsPaidAtOnce)
         EXPECT_EQ(kv::CaixaBalcao::BloqueioAtraso(10, 50, k.cobrancaPedido), k.bloqueia)
             << k.cobrancaPedido << " " << k.diasVencido << " " << k.devedor;
     }
-    // Through the invoicing: the Part's text, and no invoice.
+    // Through the invoicing: the screen's text, and no invoice.
     tdb.exec("update par set pardes = 'MERCADO AZUL' where parcod = 50; update doc set docdvenc = current_date - 5");
     kv::test::PedidoBalcao(tdb, 700);
     kv::CaixaBalcao c;

@@ -401,7 +401,7 @@ TEST_F(TelaRecebimento, ASettlementErrorRemovesOnlyTheLastLineAndBigAmountsAreRe
 
 // A payment line typed key by key: a text that is no amount is refused as
 // typed ("10+5" was settled as 105,00), with nothing added; an empty one is
-// the Part's "above zero" refusal; the keypad's point is the comma.
+// the screen's "above zero" refusal; the keypad's point is the comma.
 TEST_F(TelaRecebimento, APaymentLineTypedThatIsNoAmountIsRefusedAsTypedAndNothingIsSettled)
 {
     auto f = recebendo();

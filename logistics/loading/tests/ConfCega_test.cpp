@@ -74,7 +74,7 @@ TEST(RateioConferenciaCega, SpreadsTheCountOverTheItems)
 TEST(RateioDivergencia, DistributesTheLoadedQuantity)
 {
     const CasoRateio casos[] = {
-        {"the Part's case", "45", {"10", "20", "30"}, "7 15 23"},
+        {"the worked example", "45", {"10", "20", "30"}, "7 15 23"},
         {"equal to served", "60", {"10", "20", "30"}, "10 20 30"},
         {"zero", "0", {"10", "20", "30"}, "0 0 0"},
         {"fractional items", "3.3", {"1.5", "2.25", "0.75"}, "0.3 2.25 0.75"},

@@ -171,7 +171,7 @@ LimitesAvalista LimitesDoAvalista(int empresa, int avalista);
 Decimal CreditoDisponivelPV(int empresa, int cliente, int avalista);
 // The plan's instalments times the customer's boleto fee.
 Decimal MinimoBoletoPV(int plano, int cliente);
-// "#,#00.00" of the Part's boleto message.
+// "#,#00.00" of the boleto message.
 QString TextoMinimoBoleto(const Decimal &valor);
 // The plan's price column, its discount in the book and the customer's
 // discount for the plan.

@@ -137,7 +137,7 @@ TEST_F(ArquivoProsoft, AFolderThatCannotBeWrittenIsReportedAndNothingIsOpened)
     ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
     dirs.write("XDG_DESKTOP_DIR=\"" + bloqueio.toUtf8() + "/sub\"\n");
     dirs.close();
-    // The Part's message, then the reason, so the user knows what to mend.
+    // The screen's message, then the reason, so the user knows what to mend.
     kv::ModalScript script;
     script.press(QStringLiteral("&OK"));
     f->bbSelQui->Click();
