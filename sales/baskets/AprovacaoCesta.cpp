@@ -52,12 +52,9 @@ bool apTemOrdemViva(int cbpropcod)
 
 QList<ItemAprovacaoCesta> ItensAprovacaoCesta(int cbpropcod)
 {
+    // The items as the proposal's screen lists and its header counts them.
     QList<ItemAprovacaoCesta> itens;
-    auto q = AbreConsulta(QStringLiteral("select cbpropiprocod, prodes, cbpropiqtde, cbpropivl, cbpropipercdesc, "
-                                         "cbpropivlven, uvemult, uvepesoliq, uvepesobruto from cbpropi join pro on "
-                                         "cbpropiprocod = procod left join uve on procod = uveprocod and uvetipo = 'P' "
-                                         "where cbpropicbpropcod = :0 order by cbpropiprocod"),
-                          cbpropcod);
+    auto q = AbreConsulta(SqlItensProposta(), QVariantList{CodigoEmpresa, cbpropcod});
     for (q->First(); !q->Eof(); q->Next()) {
         ItemAprovacaoCesta i;
         i.produto = q->FieldByName(QStringLiteral("cbpropiprocod"))->AsInteger();
@@ -66,11 +63,8 @@ QList<ItemAprovacaoCesta> ItensAprovacaoCesta(int cbpropcod)
         i.vl = q->FieldByName(QStringLiteral("cbpropivl"))->AsDecimal();
         i.percdesc = q->FieldByName(QStringLiteral("cbpropipercdesc"))->AsDecimal();
         i.vlven = q->FieldByName(QStringLiteral("cbpropivlven"))->AsDecimal();
-        const Decimal mult = q->FieldByName(QStringLiteral("uvemult"))->IsNull()
-                                 ? Decimal(1)
-                                 : q->FieldByName(QStringLiteral("uvemult"))->AsDecimal();
-        i.pesoliq = ArredondaCesta(i.qtde * mult * q->FieldByName(QStringLiteral("uvepesoliq"))->AsDecimal(), 2);
-        i.pesobruto = ArredondaCesta(i.qtde * mult * q->FieldByName(QStringLiteral("uvepesobruto"))->AsDecimal(), 2);
+        i.pesoliq = q->FieldByName(QStringLiteral("uvepesoliq"))->AsDecimal();
+        i.pesobruto = q->FieldByName(QStringLiteral("uvepesobruto"))->AsDecimal();
         itens << i;
     }
     return itens;

@@ -6,6 +6,7 @@
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "sales/baskets/PedidoCesta.h"
 #include "sales/baskets/TransacaoCesta.h"
 
 #include <QSet>
@@ -101,17 +102,26 @@ void ppGravaObservacoes(PropostaCesta &p)
             ExecutaSQL(QString::fromLatin1(m.sql), QVariantList{*m.texto, p.cod});
 }
 
-// The adjustment that makes the items the save wrote (:0 and :2, of the
-// proposal :1) add up to the proposal's sale value; an item kept but not
-// listed keeps its values.
-const char *const ppSqlAjuste =
-    "update cbpropi set cbpropivlven=cbpropivlven+((vlvencab-vlvenitem)/cast(cbpropiqtde as numeric)) from ( select "
-    "cbpropicbpropcod as b_cbpropicbpropcod,cbpropiprocod as b_cbpropiprocod,cbpropivlven as "
-    "b_cbpropivlven,cbpropiqtde as b_cbpropiqtde, (select cbpropvlven from cbprop where "
-    "cbpropcod=cbpropicbpropcod) as vlvencab, (select sum(cbpropivlven*cbpropiqtde) from cbpropi c where "
-    "c.cbpropicbpropcod=b.cbpropicbpropcod and c.cbpropiprocod = any (cast(:0 as integer[]))) as vlvenitem "
-    "from cbpropi b where cbpropicbpropcod=:1 and cbpropiprocod = any (cast(:2 as integer[])) order by "
-    "cbpropivlven desc limit 1 ) as a where cbpropiprocod=b_cbpropiprocod and cbpropicbpropcod=b_cbpropicbpropcod";
+// What rounding leaves between the sale value and the items' unit sale
+// values × quantities goes to the item of the highest unit sale value (the
+// first listed among equals): its line takes the difference and its price
+// keeps the decimals that give that line back to the cent, so the items
+// add up to the sale value even where the difference does not divide by
+// the quantity.
+void ppAjustaItens(PropostaCesta &g)
+{
+    Decimal soma;
+    ItemProposta *maior = nullptr;
+    for (ItemProposta &i : g.itens) {
+        soma += i.qtde * i.vlven;
+        if (!maior || i.vlven > maior->vlven)
+            maior = &i;
+    }
+    const Decimal resto = g.vlven - soma;
+    if (!maior || resto.isZero())
+        return;
+    maior->vlven = PrecoDoValorCesta(maior->qtde * maior->vlven + resto, maior->qtde);
+}
 
 } // namespace
 
@@ -242,16 +252,20 @@ QString PropostaAlteradaPorOutro()
 
 QString SqlItensProposta()
 {
+    // Every stored item: the proposal is one document, whatever company
+    // lists it. A product without a stock row of the company or without a
+    // sales packaging shows no stock (0) and no weight here.
     return QStringLiteral(
         "select cbpropicbpropcod, cbpropiprocod, cbpropivl, cbpropiqtde, cbpropipercdesc, cbpropivlven, prodes,\n"
         "coalesce(round(cbpropiqtde*uvemult*uvepesoliq,2),0.0) as uvepesoliq,\n"
         "coalesce(round(cbpropiqtde*uvemult*uvepesobruto,2),0.0) as uvepesobruto,\n"
-        "trunc((estqtde-estqtderes-estqtdebloq-estqtdepend-estqtdediverg)/uvemult) as estqtdedisp\n"
+        "coalesce(trunc((estqtde-estqtderes-estqtdebloq-estqtdepend-estqtdediverg)/uvemult),0) as estqtdedisp\n"
         "from cbpropi\n"
         "join pro on cbpropiprocod=procod\n"
-        "join uve on procod=uveprocod and uvetipo='P'\n"
-        "join est on procod=estprocod\n"
-        "where estempparcod=:0 and cbpropicbpropcod=:1");
+        "left join uve on procod=uveprocod and uvetipo='P'\n"
+        "left join est on procod=estprocod and estempparcod=:0\n"
+        "where cbpropicbpropcod=:1\n"
+        "order by cbpropiprocod");
 }
 
 QString PropostaAprovadaNaoExclui()
@@ -277,6 +291,7 @@ void GravaPropostaCesta(PropostaCesta &p)
         i.percdesc = g.percdesc;
         i.vlven = ValorVendaItem(i.vl, i.percdesc);
     }
+    ppAjustaItens(g);
     TransacaoCesta(&donoProposta, [&] {
         const QVariant usuario = FuncionarioUsuario();
         const QVariantList colunas{g.des,      ppOpcional(g.lpcod),     g.cadcli,
@@ -321,14 +336,12 @@ void GravaPropostaCesta(PropostaCesta &p)
                            "where cbpropcod=:20"),
                        colunas + QVariantList{usuario, g.cod});
         }
-        // Only the items the screen loaded and no longer lists are removed:
-        // a stored item the screen does not list (no stock row or sales
-        // packaging in this company) was never shown, and stays.
-        if (g.itensLidos)
-            ExecutaSQL(QStringLiteral("delete from cbpropi where cbpropicbpropcod=:0 and "
-                                      "cbpropiprocod = any (cast(:1 as integer[])) and "
-                                      "cbpropiprocod <> all (cast(:2 as integer[]))"),
-                       QVariantList{g.cod, ppListaProdutos(*g.itensLidos), ppListaProdutos(g.itens)});
+        // The list is the proposal's whole list: the screen lists every
+        // stored item, and finds them so under the lock when it says what it
+        // loaded.
+        ExecutaSQL(QStringLiteral("delete from cbpropi where cbpropicbpropcod=:0 and "
+                                  "cbpropiprocod <> all (cast(:1 as integer[]))"),
+                   QVariantList{g.cod, ppListaProdutos(g.itens)});
         for (const ItemProposta &i : g.itens)
             ExecutaSQL(QStringLiteral(
                            "insert into cbpropi (cbpropicbpropcod, cbpropiprocod, cbpropivl, cbpropiqtde, "
@@ -339,8 +352,6 @@ void GravaPropostaCesta(PropostaCesta &p)
                        QVariantList{g.cod, i.produto, i.vl.toVariant(), i.qtde.toVariant(), i.percdesc.toVariant(),
                                     i.vlven.toVariant()});
         ppGravaObservacoes(g);
-        ExecutaSQL(QString::fromLatin1(ppSqlAjuste),
-                   QVariantList{ppListaProdutos(g.itens), g.cod, ppListaProdutos(g.itens)});
         g.itensLidos = ppItensGuardados(g.cod);
     });
     g.obsLida = g.obs;

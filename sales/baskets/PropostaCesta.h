@@ -48,14 +48,15 @@ struct PropostaCesta {
     QList<ItemProposta> itens;
     // The items as the screen loaded them (SqlItensProposta): a save of a
     // stored proposal that is given them writes its items only when it finds
-    // them so under the proposal's lock, and removes only those of them it
-    // no longer holds (none when not given). As listed after a save.
+    // them so under the proposal's lock. As listed after a save.
     std::optional<QList<ItemProposta>> itensLidos;
 };
 
-// The items of proposal :1 as the screen lists them for company :0: those
-// whose product has a stock row of the company and a sales packaging, with
-// the description, weights and the stock available in sales packagings.
+// The items of proposal :1 as every reader takes them (the screen and its
+// totals, the save's check, the approval, the production order), in product
+// order: every stored item, with the description, the weights of its sales
+// packaging and the stock available in sales packagings of company :0 (0
+// where the company has no stock row or the product no sales packaging).
 QString SqlItensProposta();
 
 // Rounding of the basket screens: halves to the even neighbour.
@@ -114,12 +115,12 @@ QString PropostaAprovadaNaoExclui();
 // Saves the proposal in one transaction: a new one draws its key, an
 // existing one is locked and refused when approved meanwhile or, when the
 // items it was loaded with are given, when the stored items are no longer
-// those; the items are written by key with the discount and their unit sale
-// values, and of the stored items only those loaded and no longer listed are
-// removed (one the screen does not list stays); the changed observations
-// follow, and last the adjustment that makes the items written add up to
-// the sale value. Refuses a proposal without items, with a header
-// check failing, an item without price or an impossible value. On success
+// those; the items given are the proposal's whole list, written by key with
+// the discount and their unit sale values, adjusted so that they add up to
+// the sale value to the cent, and the stored items no longer listed are
+// removed; the changed observations follow. Refuses a proposal without
+// items, with a header check failing, an item without price or an
+// impossible value. On success
 // the proposal holds its key, its figures and its observations as saved.
 void GravaPropostaCesta(PropostaCesta &p);
 

@@ -17,6 +17,7 @@
 #include "platform/ui/StdCtrls.h"
 #include "registers/RotinasCadastros.h"
 #include "sales/baskets/AprovacaoCesta.h"
+#include "sales/baskets/PropostaCesta.h"
 
 TFormCestaPropAprov *FormCestaPropAprov = nullptr;
 
@@ -72,9 +73,7 @@ TFormCestaPropAprov::TFormCestaPropAprov(QWidget *parent) : TFormBase(parent)
                 f->SetDisplayFormat(QStringLiteral("#,##0.00"));
     };
     kv::PreparaConsultaLeitura(QueryCBPropI, DsCBPropI, "QueryCBPropI",
-                               QStringLiteral("select cbpropi.*, (select prodes from pro join uve on procod=uveprocod "
-                                              "and uvetipo='P' where procod=cbpropiprocod limit 1) as prodes from "
-                                              "cbpropi where cbpropicbpropcod=:0"));
+                               kv::SqlItensProposta());
     auto *itens = new TGroupBox(this, QStringLiteral("Itens"));
     itens->SetAlign(alClient);
     DBGridItens = kv::GradeEm(itens, "DBGridItens", &DsCBPropI, 8, 18, 960, 220,
@@ -87,7 +86,8 @@ TFormCestaPropAprov::TFormCestaPropAprov(QWidget *parent) : TFormBase(parent)
 
     QueryCBProp.AfterScroll = [this](TDataSet *d) {
         QueryCBPropI.Close();
-        QueryCBPropI.Params[0].SetAsInteger(d->IsEmpty() ? 0 : d->FieldByName(QStringLiteral("cbpropcod"))->AsInteger());
+        QueryCBPropI.Params[0].SetValue(CodigoEmpresa);
+        QueryCBPropI.Params[1].SetAsInteger(d->IsEmpty() ? 0 : d->FieldByName(QStringLiteral("cbpropcod"))->AsInteger());
         AbreTabela(&QueryCBPropI);
     };
     DBGridNF->OnDblClick = [this](TObject *) { AlternaMarca(); };

@@ -9,6 +9,7 @@
 #include "core/SqlHelpers.h"
 #include "core/tests/ApoioTelas.h"
 #include "platform/db/Exceptions.h"
+#include "sales/baskets/AprovacaoCesta.h"
 #include "sales/baskets/PropostaCesta.h"
 #include "sales/tests/ApoioEstacoes.h"
 #include "tests/support/QtPrinters.h"
@@ -334,37 +335,109 @@ TEST_F(PropostaCestaBanco, ItemsSavedOverAnotherWorkstationsChangeAreRefused)
               "ALTERADA AQUI 501:9,502:2,503:1");
 }
 
-// An item whose product has no stock row in this company is not listed
-// (it was added where it has one). A save here that changes one item and
-// removes another keeps it as stored, and only the items it wrote are
-// adjusted to the sale value.
-TEST_F(PropostaCestaBanco, ItemNotListedInThisCompanySurvivesTheSave)
+// The proposal is one document whatever company opens it. Item 503 was
+// added where it has stock (company 20); here (company 10) it has no stock
+// row. The screen lists it with no stock, its totals and discount count it,
+// the approval and the production order read the same three items, and the
+// basket order made from that production order sells at the sale value its
+// materials add up to.
+TEST_F(PropostaCestaBanco, AnItemWithoutStockInThisCompanyIsReadAlikeByEveryReader)
 {
-    tdb.exec("insert into uve (uvecod, uveprocod, uvetipo, uvemult, uvedispven) values (8001, 501, 'P', 1, 'S'), "
-             "(8002, 502, 'P', 1, 'S'), (8003, 503, 'P', 1, 'S')");
+    tdb.exec("insert into lp (lpcod, lpdes, lpempparcod) values (1, 'VAREJO', 10)");
+    tdb.exec("insert into pro (procod, prodes) values (900, 'CESTA REFERENCIA')");
+    tdb.exec("insert into uve (uvecod, uveprocod, uvetipo, uvemult, uvedispven, uvepesoliq) values "
+             "(8001, 501, 'P', 1, 'S', 1), (8002, 502, 'P', 1, 'S', 1), (8003, 503, 'P', 1, 'S', 0.9), "
+             "(8900, 900, 'P', 1, 'S', 0)");
     tdb.exec("insert into est (estprocod, estempparcod, estqtde) values (501, 10, 100), (502, 10, 100), "
-             "(503, 20, 100)");
+             "(501, 20, 100), (502, 20, 100), (503, 20, 100)");
+    tdb.exec("insert into preco (precolpcod, precoprocod, precovlvendaatual, precovlvendafuturo) values "
+             "(1, 900, 1, 1)");
     kv::PropostaCesta p = proposta();
+    p.lpcod = 1;
+    p.cadpro = QStringLiteral("A");
+    p.cbprocod = 900;
     kv::GravaPropostaCesta(p);
     tdb.exec(QStringLiteral("insert into cbpropi (cbpropicbpropcod, cbpropiprocod, cbpropivl, cbpropiqtde, "
                             "cbpropipercdesc, cbpropivlven) values (%1, 503, 5, 1, 0, 5)")
                  .arg(p.cod));
-    ASSERT_EQ(p.itensLidos->size(), 2);
 
-    p.itens[0].qtde = D("9");
-    p.itens.removeLast();
+    // The screen's list, read as the screen reads it in company 10.
+    auto lista = AbreConsulta(kv::SqlItensProposta(), QVariantList{10, p.cod});
+    QStringList listados;
+    for (lista->First(); !lista->Eof(); lista->Next())
+        listados << lista->FieldByName(QStringLiteral("cbpropiprocod"))->AsString() + QLatin1Char(':')
+                        + lista->FieldByName(QStringLiteral("estqtdedisp"))->AsString() + QLatin1Char(':')
+                        + lista->FieldByName(QStringLiteral("uvepesoliq"))->AsDecimal().toString();
+    EXPECT_EQ(listados.join(u','), "501:100:3,502:100:2,503:0:0.9");
+
+    // Saved from that list: 3 x 1.20 + 2 x 2.40 + 1 x 5.00 = 13.40, less 7 %
+    // = 12.46; every item carries the proposal's discount, and the cent the
+    // items' values exceed it by comes off the highest (4.65).
+    QList<kv::ItemProposta> naTela = p.itens;
+    kv::ItemProposta oleo = item(503, "1", "5", 0);
+    oleo.vlven = D("5");
+    naTela << oleo;
+    p.itensLidos = naTela;
+    p.itens = naTela;
     kv::GravaPropostaCesta(p);
-    EXPECT_EQ(noBanco("select string_agg(concat_ws(':', cbpropiprocod, trim_scale(cbpropiqtde)), ',' order by "
-                      "cbpropiprocod) from cbpropi"),
-              "501:9,503:1");
-    EXPECT_EQ(noBanco("select concat_ws(':', trim_scale(cbpropivl), trim_scale(cbpropipercdesc), "
-                      "trim_scale(cbpropivlven)) from cbpropi where cbpropiprocod = 503"),
-              "5:0:5");
-    // 9 x 1.20 = 10.80 less 7 % = 10.04, which the written item adds up to.
-    EXPECT_EQ(noBanco("select trim_scale(cbpropvlven) || '|' || (select round(sum(cbpropivlven * cbpropiqtde), 2) "
-                      "from cbpropi where cbpropiprocod <> 503) from cbprop"),
-              "10.04|10.04");
-    EXPECT_EQ(p.itensLidos->size(), 1);
+    EXPECT_EQ(p.vl, D("13.40"));
+    EXPECT_EQ(estado(p.cod), "P|CESTA NATAL|13.4|7|12.46|UPDATE-Tela Proposta Cesta Básica|"
+                             "501:3:1.2:7:1.12,502:2:2.4:7:2.23,503:1:5:7:4.64");
+    EXPECT_EQ(noBanco("select sum(round(cbpropivlven * cbpropiqtde, 2)) from cbpropi"), "12.46");
+    EXPECT_EQ(p.itensLidos->size(), 3);
+
+    // The approval brings the reference basket to the same three items, at
+    // the undiscounted value the header counts.
+    ASSERT_TRUE(kv::AprovaStatusProposta(p.cod, QStringLiteral("UPDATE-APROVACAO PROPOSTA")));
+    kv::AtualizaCestaReferencia(p.cod);
+    EXPECT_EQ(noBanco("select string_agg(cbiitemprocod || ':' || trim_scale(cbiqtde), ',' order by cbiitemprocod) "
+                      "from cbi where cbicbprocod = 900"),
+              "501:3,502:2,503:1");
+    EXPECT_EQ(noBanco("select trim_scale(precovlvendaatual) from preco where precoprocod = 900"), "13.4");
+
+    // Production here is refused for the item this company has no stock of.
+    EXPECT_EQ(kv::CriticaProducaoProposta(p.cod, 1),
+              "** Produto (503) OLEO com estoque insuficiente.\n[Qt.Ven: 1, Qt.Estoque: 0]\n");
+    // Where it has stock, the order's materials are the three items, adding
+    // up to the proposal's sale value, which the basket order sells it at.
+    CodigoEmpresa = 20;
+    const int op = kv::GeraOrdemProducaoProposta(p.cod, 1);
+    EXPECT_EQ(noBanco(QStringLiteral("select string_agg(opimpprocod || ':' || trim_scale(opimpvlven), ',' order by "
+                                     "opimpprocod) || '|' || sum(round(opimpqtde * opimpvlven, 2)) || '|' || "
+                                     "(select trim_scale(cbpropvlven) from cbprop) from opimp where "
+                                     "opimpopiopcod = %1")
+                          .arg(op)),
+              "501:1.12,502:2.23,503:4.64|12.46|12.46");
+}
+
+// The items' unit sale values are brought to the sale value on the item of
+// the highest one: its price keeps the decimals that give its line back to
+// the cent, also where the difference does not divide by its quantity.
+TEST_F(PropostaCestaBanco, TheItemsAddUpToTheSaleValueWhereTheDifferenceDoesNotDivide)
+{
+    const struct {
+        const char *nome;
+        QList<kv::ItemProposta> itens;
+        const char *vlven;      // the proposal's
+        const char *ajustado;   // the item that takes the difference, 503
+    } casos[] = {
+        // 2.23 x 2 less 0.01, divided by 2.
+        {"divides", {item(501, "3", "1.20"), item(503, "2", "2.40")}, "7.81", "2.225"},
+        // 3 x 2.19 + 0.93 = 7.50 against 7.49: 6.56 / 3.
+        {"less, by three", {item(501, "1", "1.00"), item(503, "3", "2.35")}, "7.49", "2.1867"},
+        // 7 x 2.23 + 0.93 = 16.54 against 16.55: 15.62 / 7.
+        {"more, by seven", {item(501, "1", "1.00"), item(503, "7", "2.40")}, "16.55", "2.2314"},
+    };
+    for (const auto &c : casos) {
+        kv::PropostaCesta p = proposta();
+        p.itens = c.itens;
+        kv::GravaPropostaCesta(p);
+        const QString onde = QStringLiteral(" from cbpropi where cbpropicbpropcod = %1").arg(p.cod);
+        EXPECT_EQ(noBanco("select trim_scale(cbpropivlven)" + onde + " and cbpropiprocod = 503"), c.ajustado)
+            << c.nome;
+        EXPECT_EQ(noBanco("select sum(round(cbpropiqtde * cbpropivlven, 2))" + onde), c.vlven) << c.nome;
+        EXPECT_EQ(p.vlven, D(c.vlven)) << c.nome;
+    }
 }
 
 TEST_F(PropostaCestaBanco, FailureAfterTheHeaderLeavesTheProposalAsBefore)
@@ -376,10 +449,9 @@ TEST_F(PropostaCestaBanco, FailureAfterTheHeaderLeavesTheProposalAsBefore)
         const char *nome;
         const char *gatilho;
     } falhas[] = {
-        {"adjustment", "create function falha() returns trigger language plpgsql as $$ begin if current_query() "
-                       "like 'update cbpropi set cbpropivlven=cbpropivlven+%' then raise exception 'ajuste'; end "
-                       "if; return new; end $$; create trigger falha before update on cbpropi for each row execute "
-                       "function falha()"},
+        {"items", "create function falha() returns trigger language plpgsql as $$ begin if new.cbpropiprocod = "
+                  "503 then raise exception 'item'; end if; return new; end $$; create trigger falha before insert "
+                  "on cbpropi for each row execute function falha()"},
         {"observation", "create function falha() returns trigger language plpgsql as $$ begin if new.cbpropobssep "
                         "is distinct from old.cbpropobssep then raise exception 'obs'; end if; return new; end $$; "
                         "create trigger falha before update on cbprop for each row execute function falha()"},
