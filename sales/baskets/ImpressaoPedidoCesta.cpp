@@ -14,6 +14,9 @@
 #include "sales/orders/ImpressaoPedidoVarejo.h"
 
 #include <QDir>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace impressaocesta {
 
@@ -45,8 +48,35 @@ QString quantidade(TDataSet *ds, const char *nome)
     return valor(ds, nome).toString().replace(u'.', u',');
 }
 
-// The header counts as 8 lines, each item as one; an item that finds more
-// than 35 counted starts a new page, which repeats the header.
+// A page of the form holds 41 lines: the header's 13 and 28 items when the
+// order's observation takes one line. Every line written is counted, the
+// observation with each of its lines; an item or the footer that no longer
+// fits starts a new page, which repeats the header.
+const int LinhasPaginaCesta = 41;
+const int ColunasCesta = 135;
+
+// The order's observation after its label, a line of its own for each line
+// typed and for each stretch that would pass the form's width, the next
+// ones under the first; no more lines than leave the page room for one item
+// and the footer.
+QStringList linhasObservacao(const QString &obs, int linhasLivres)
+{
+    const QString rotulo = QStringLiteral("Observação do Pedido: ");
+    const int largura = ColunasCesta - rotulo.size();
+    QStringList pedacos;
+    QString texto = obs;
+    texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    while (texto.endsWith(u'\n'))
+        texto.chop(1);
+    for (const QString &d : texto.split(u'\n'))
+        for (int i = 0; i == 0 || i < d.size(); i += largura)
+            pedacos << d.mid(i, largura);
+    QStringList linhas;
+    for (int i = 0; i < pedacos.size() && i < std::max(1, linhasLivres); ++i)
+        linhas << (i == 0 ? esquerda(rotulo + pedacos[i], 80) : QString(rotulo.size(), u' ') + pedacos[i]);
+    return linhas;
+}
+
 class TextoPedidoCesta
 {
 public:
@@ -58,69 +88,83 @@ public:
     void cabecalho()
     {
         const QString traco = Replica(u'-', 135);
-        m_saida.ImprimeLinha(esquerda(QStringLiteral("Pedido de Venda"), 35) + direita(m_data, 100));
-        m_saida.ImprimeLinha(traco);
-        m_saida.ImprimeLinha(
-            esquerda(QStringLiteral("Pedido:   ") + campo(m_pv, "pvcod"), 80)
-            + esquerda(QStringLiteral("Data de Lanc: ")
-                           + m_pv->FieldByName(QStringLiteral("pvdlanc"))->AsDateTime().toString(QStringLiteral("dd/MM/yyyy")),
-                       20));
-        m_saida.ImprimeLinha(esquerda(QStringLiteral("Vendedor: ") + campo(m_pv, "vendedor"), 80)
-                             + esquerda(QStringLiteral("Forma Pag.:   ") + m_forma, 20));
-        m_saida.ImprimeLinha(esquerda(QStringLiteral("Tipo Cob: ") + campo(m_pv, "tcdes"), 80)
-                             + esquerda(QStringLiteral("Operação:     ") + campo(m_pv, "opnfdes"), 20));
-        m_saida.ImprimeLinha(esquerda(QStringLiteral("Cliente:  ") + campo(m_pv, "parcod") + QStringLiteral(" - ")
-                                          + campo(m_pv, "cliente"),
-                                      80)
-                             + esquerda(QStringLiteral("CNPJ/CPF:     ") + campo(m_pv, "parcnpjcpf"), 20));
-        m_saida.ImprimeLinha(esquerda(QStringLiteral("Fantasia: ") + campo(m_pv, "parfan"), 80)
-                             + esquerda(QStringLiteral("Inscr. Est.:  ") + campo(m_pv, "parierg"), 20));
-        m_saida.ImprimeLinha(esquerda(QStringLiteral("Localidade: ") + campo(m_pv, "cliloccod") + QStringLiteral("- ")
-                                          + campo(m_pv, "locdes"),
-                                      80));
-        m_saida.ImprimeLinha(esquerda(QStringLiteral("Cidade: ") + campo(m_pv, "mundes") + QStringLiteral(" - ")
-                                          + campo(m_pv, "munufsigla"),
-                                      80));
-        m_saida.ImprimeLinha(esquerda(QStringLiteral("Observação do Pedido: ") + campo(m_pv, "pvobsped"), 80));
-        m_saida.ImprimeLinha(QString());
-        m_saida.ImprimeLinha(esquerda(QStringLiteral("Código"), 10) + esquerda(QStringLiteral("Descrição"), 55)
-                             + esquerda(QStringLiteral("Unid."), 10) + esquerda(QStringLiteral("Valor Unitário"), 20)
-                             + esquerda(QStringLiteral("Qtde"), 15) + esquerda(QStringLiteral("Qtde Ate."), 15)
-                             + esquerda(QStringLiteral("Valor Total"), 30));
-        m_saida.ImprimeLinha(traco);
-        m_linhas += 8;
+        linha(esquerda(QStringLiteral("Pedido de Venda"), 35) + direita(m_data, 100));
+        linha(traco);
+        linha(esquerda(QStringLiteral("Pedido:   ") + campo(m_pv, "pvcod"), 80)
+              + esquerda(QStringLiteral("Data de Lanc: ")
+                             + m_pv->FieldByName(QStringLiteral("pvdlanc"))->AsDateTime().toString(
+                                 QStringLiteral("dd/MM/yyyy")),
+                         20));
+        linha(esquerda(QStringLiteral("Vendedor: ") + campo(m_pv, "vendedor"), 80)
+              + esquerda(QStringLiteral("Forma Pag.:   ") + m_forma, 20));
+        linha(esquerda(QStringLiteral("Tipo Cob: ") + campo(m_pv, "tcdes"), 80)
+              + esquerda(QStringLiteral("Operação:     ") + campo(m_pv, "opnfdes"), 20));
+        linha(esquerda(QStringLiteral("Cliente:  ") + campo(m_pv, "parcod") + QStringLiteral(" - ")
+                       + campo(m_pv, "cliente"),
+                       80)
+              + esquerda(QStringLiteral("CNPJ/CPF:     ") + campo(m_pv, "parcnpjcpf"), 20));
+        linha(esquerda(QStringLiteral("Fantasia: ") + campo(m_pv, "parfan"), 80)
+              + esquerda(QStringLiteral("Inscr. Est.:  ") + campo(m_pv, "parierg"), 20));
+        linha(esquerda(QStringLiteral("Localidade: ") + campo(m_pv, "cliloccod") + QStringLiteral("- ")
+                       + campo(m_pv, "locdes"),
+                       80));
+        linha(esquerda(QStringLiteral("Cidade: ") + campo(m_pv, "mundes") + QStringLiteral(" - ")
+                       + campo(m_pv, "munufsigla"),
+                       80));
+        // Room left for the observation: the header's 3 lines after it, one
+        // item and the footer's 3.
+        for (const QString &l :
+             linhasObservacao(campo(m_pv, "pvobsped"), LinhasPaginaCesta - m_linhas - 3 - 1 - 3))
+            linha(l);
+        linha(QString());
+        linha(esquerda(QStringLiteral("Código"), 10) + esquerda(QStringLiteral("Descrição"), 55)
+              + esquerda(QStringLiteral("Unid."), 10) + esquerda(QStringLiteral("Valor Unitário"), 20)
+              + esquerda(QStringLiteral("Qtde"), 15) + esquerda(QStringLiteral("Qtde Ate."), 15)
+              + esquerda(QStringLiteral("Valor Total"), 30));
+        linha(traco);
     }
 
     void item(TDataSet *itens)
     {
-        if (m_linhas > 35) {
-            // A form feed only reaches a printer; the file keeps one page
-            // after the other.
-            if (m_saida.Destino != kv::DestinoArquivo)
-                m_saida.ImprimeLinha(QStringLiteral("\f"));
-            m_linhas = 0;
-            cabecalho();
-        }
-        m_saida.ImprimeLinha(esquerda(campo(itens, "procod"), 10) + esquerda(campo(itens, "prodes"), 55)
-                             + esquerda(campo(itens, "uveun"), 10)
-                             + esquerda(valor(itens, "valorunit").format(u"#,##0.00"), 20)
-                             + esquerda(quantidade(itens, "pviqtde"), 15)
-                             + esquerda(quantidade(itens, "pviqtdeate"), 15)
-                             + esquerda(valor(itens, "total").format(u"#,##0.00"), 30));
-        ++m_linhas;
+        cabe(1);
+        linha(esquerda(campo(itens, "procod"), 10) + esquerda(campo(itens, "prodes"), 55)
+              + esquerda(campo(itens, "uveun"), 10)
+              + esquerda(valor(itens, "valorunit").format(u"#,##0.00"), 20)
+              + esquerda(quantidade(itens, "pviqtde"), 15)
+              + esquerda(quantidade(itens, "pviqtdeate"), 15)
+              + esquerda(valor(itens, "total").format(u"#,##0.00"), 30));
     }
 
     void rodape()
     {
+        cabe(3);
         const QString traco = Replica(u'-', 135);
-        m_saida.ImprimeLinha(traco);
-        m_saida.ImprimeLinha(direita(QStringLiteral("Valor Total: ") + valor(m_pv, "pvvt").format(u"#,##0.00"), 100)
-                             + QStringLiteral("Valor Total Atendido: ")
-                             + direita(valor(m_pv, "pvvtate").format(u"#,##0.00"), 30));
-        m_saida.ImprimeLinha(traco);
+        linha(traco);
+        linha(direita(QStringLiteral("Valor Total: ") + valor(m_pv, "pvvt").format(u"#,##0.00"), 100)
+              + QStringLiteral("Valor Total Atendido: ")
+              + direita(valor(m_pv, "pvvtate").format(u"#,##0.00"), 30));
+        linha(traco);
     }
 
 private:
+    void linha(const QString &texto)
+    {
+        m_saida.ImprimeLinha(texto);
+        ++m_linhas;
+    }
+
+    // A new page, with its header, when `n` more lines do not fit. A form
+    // feed only reaches a printer; the file keeps one page after the other.
+    void cabe(int n)
+    {
+        if (m_linhas + n <= LinhasPaginaCesta)
+            return;
+        if (m_saida.Destino != kv::DestinoArquivo)
+            m_saida.ImprimeLinha(QStringLiteral("\f"));
+        m_linhas = 0;
+        cabecalho();
+    }
+
     TImpressaoMatricial &m_saida;
     TDataSet *m_pv;
     QString m_data, m_forma;

@@ -113,6 +113,59 @@ TEST_F(ImpressaoCesta, TextToAPortStartsWithTheSetUpAndFeedsBetweenPages)
     EXPECT_TRUE(abertos.isEmpty());
 }
 
+// However many lines the order's observation takes (typed line breaks, a
+// line wider than the form, more lines than a page can give it), no page
+// passes the form's 41 lines, each starts with the header, and every item
+// and the footer are printed once.
+TEST_F(ImpressaoCesta, NoPagePassesTheFormsLinesWhateverTheObservationTakes)
+{
+    const struct {
+        const char *nome;
+        const char *observacao;     // an expression over pv
+        std::vector<int> itensPorPagina;
+    } casos[] = {
+        {"one line", "'ENTREGAR CEDO'", {28, 28, 4}},
+        // 1 + 1 + 2 lines (200 characters where 113 fit after the label).
+        {"typed and wide", "'PRIMEIRA' || chr(10) || 'SEGUNDA' || chr(13) || chr(10) || repeat('X', 200)",
+         {25, 25, 10}},
+        // Cut to the 25 lines that leave room for one item and the footer:
+        // 4 items a page, and the footer alone on a last page.
+        {"longer than a page", "(select string_agg('LINHA ' || g, chr(10)) from generate_series(1, 40) g)",
+         {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 0}},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        tdb.exec(QStringLiteral("update pv set pvobsped = %1 where pvcod = 900").arg(QString::fromLatin1(c.observacao)));
+        QFile::remove(porta);
+        kv::ImpressaoPedidoCesta impressao;
+        ASSERT_TRUE(impressao.AbrePedido(900, 10));
+        impressao.ImprimePedidoTexto(QStringLiteral("LPT1"), data, QStringLiteral("30 DIAS"));
+        const QList<QByteArray> paginas = Conteudo(porta).mid(configuracao.size()).split('\f');
+        ASSERT_EQ(paginas.size(), int(c.itensPorPagina.size()));
+        int rodapes = 0;
+        for (int i = 0; i < paginas.size(); ++i) {
+            QByteArray pagina = paginas[i];
+            if (pagina.startsWith("\r\n"))
+                pagina.remove(0, 2);
+            EXPECT_TRUE(pagina.startsWith("Pedido de Venda")) << "page " << i + 1;
+            QList<QByteArray> linhas = pagina.split('\n');
+            if (linhas.last().isEmpty())
+                linhas.removeLast();
+            int itens = 0;
+            for (const QByteArray &l : linhas) {
+                itens += l.startsWith("501 ");
+                rodapes += l.contains("Valor Total Atendido: ");
+                // The observation's lines keep within the form's width.
+                if (l.contains("XXXXX"))
+                    EXPECT_LE(l.trimmed().size(), 135) << "page " << i + 1;
+            }
+            EXPECT_LE(linhas.size(), 41) << "page " << i + 1;
+            EXPECT_EQ(itens, c.itensPorPagina[i]) << "page " << i + 1;
+        }
+        EXPECT_EQ(rodapes, 1);
+    }
+}
+
 TEST_F(ImpressaoCesta, DotMatrixAsksForThePortAndPageReportGetsItsThreeParameters)
 {
     {
