@@ -49,7 +49,9 @@
 #include "purchasing/import/TFormNFImportacao.h"
 #include "registers/TFormCli.h"
 #include "registers/TFormForn.h"
+#include "registers/TDMUF.h"
 #include "registers/TFormProServ.h"
+#include "registers/TFormUF.h"
 #include "sales/baskets/TFormPVCB.h"
 #include "sales/counter_order/TFormPVBalcao.h"
 #include "sales/counter_order/TFormPVBalcaoBuscaPro.h"
@@ -1031,6 +1033,24 @@ Digitada outraSaida(kv::test::ProgramaDemo &programa)
     return d;
 }
 
+// The state register: a state of the United States with the message its
+// invoices carry, the row and the message saved together.
+Digitada estado(kv::test::ProgramaDemo &)
+{
+    kv::ModalScript roteiro;
+    respondeTudo(roteiro, {});
+    auto *f = kv::test::abreRotina<TFormUF>("formuf", roteiro);
+    if (!f)
+        return {};
+    f->tbNovo->Click();
+    const std::pair<const char *, QVariant> uf[] = {{"ufsigla", "FL"}, {"ufdes", "FLORIDA"}, {"ufpaiscod", 249}};
+    for (const auto &[c, v] : uf)
+        f->DMUF->QUF.FieldByName(QString::fromLatin1(c))->SetValue(v);
+    kv::test::Digita(f->Mufmen, QStringLiteral("EXPORTACAO ISENTA"));
+    EXPECT_EQ(roteiro.shown().size(), 0u) << kv::test::mensagens(roteiro).toStdString();
+    return {f, {&f->DMUF->QUF}, [f] { aperta(f->tbGravar); }};
+}
+
 std::vector<Tela> telas()
 {
     return {
@@ -1056,6 +1076,7 @@ std::vector<Tela> telas()
         {"Servico", "kelvora", servico},
         {"Fornecedor", "kelvora", fornecedor},
         {"OutraSaida", "demo", outraSaida},
+        {"Estado", "kelvora", estado},
     };
 }
 
