@@ -49,7 +49,9 @@
 #include "purchasing/import/TFormNFImportacao.h"
 #include "registers/TFormCli.h"
 #include "registers/TFormForn.h"
+#include "registers/TDMRCAMv.h"
 #include "registers/TDMUF.h"
+#include "registers/TFormRCAMv.h"
 #include "registers/TFormProServ.h"
 #include "registers/TFormUF.h"
 #include "sales/baskets/TFormPVCB.h"
@@ -1051,6 +1053,27 @@ Digitada estado(kv::test::ProgramaDemo &)
     return {f, {&f->DMUF->QUF}, [f] { aperta(f->tbGravar); }};
 }
 
+// The representative's movement: a debit to the demo representative with
+// its history.
+Digitada movimentoRca(kv::test::ProgramaDemo &)
+{
+    kv::ModalScript roteiro;
+    respondeTudo(roteiro, {});
+    auto *f = kv::test::abreRotina<TFormRCAMv>("formrcamv", roteiro);
+    if (!f)
+        return {};
+    f->tbNovo->Click();
+    const std::pair<const char *, QVariant> movimento[] = {
+        {"rcamvempparcod", 191}, {"rcamvrcaparcod", 434}, {"rcamvvalor", "150,00"}};
+    for (const auto &[c, v] : movimento)
+        f->DMRCAMv->Q.FieldByName(QString::fromLatin1(c))->SetValue(v);
+    kv::test::Digita(f->MemoHistorico, QStringLiteral("ADIANTAMENTO DE VIAGEM"));
+    EXPECT_EQ(roteiro.shown().size(), 0u) << kv::test::mensagens(roteiro).toStdString();
+    Digitada d{f, {&f->DMRCAMv->Q}, [f] { aperta(f->tbGravar); }};
+    d.sorteados = QStringList{QStringLiteral("rcamvcod")};
+    return d;
+}
+
 std::vector<Tela> telas()
 {
     return {
@@ -1077,6 +1100,7 @@ std::vector<Tela> telas()
         {"Fornecedor", "kelvora", fornecedor},
         {"OutraSaida", "demo", outraSaida},
         {"Estado", "kelvora", estado},
+        {"MovimentoRca", "kelvora", movimentoRca},
     };
 }
 
