@@ -48,6 +48,7 @@
 #include "purchasing/import/TDMImportacao.h"
 #include "purchasing/import/TFormNFImportacao.h"
 #include "registers/TFormCli.h"
+#include "registers/TFormEmp.h"
 #include "registers/TFormForn.h"
 #include "registers/TDMRCAMv.h"
 #include "registers/TDMUF.h"
@@ -1074,6 +1075,28 @@ Digitada movimentoRca(kv::test::ProgramaDemo &)
     return d;
 }
 
+// The company register: a new branch company, its partner row and its
+// company row (its sequences and settings row made by the save).
+Digitada empresa(kv::test::ProgramaDemo &)
+{
+    kv::ModalScript roteiro;
+    respondeTudo(roteiro, {});
+    auto *f = kv::test::abreRotina<TFormEmp>("formemp", roteiro);
+    if (!f)
+        return {};
+    f->tbNovo->Click();
+    const std::pair<const char *, QVariant> parceiro[] = {
+        {"parcnpjcpf", "33554477000178"}, {"pardes", "KELVORA FILIAL CAMPINAS LTDA"}, {"parfan", "KELVORA CAMPINAS"},
+        {"parierg", "ISENTO"}, {"parmuncod", 1}, {"parpaiscod", 1058}};
+    for (const auto &[c, v] : parceiro)
+        f->QueryPar.FieldByName(QString::fromLatin1(c))->SetValue(v);
+    f->QueryEmp.FieldByName(QStringLiteral("empregtribcod"))->SetAsInteger(1);
+    EXPECT_EQ(roteiro.shown().size(), 0u) << kv::test::mensagens(roteiro).toStdString();
+    Digitada d{f, {&f->QueryPar, &f->QueryEmp}, [f] { aperta(f->tbGravar); }};
+    d.sorteados = QStringList{QStringLiteral("parcod"), QStringLiteral("empparcod")};
+    return d;
+}
+
 std::vector<Tela> telas()
 {
     return {
@@ -1101,6 +1124,7 @@ std::vector<Tela> telas()
         {"OutraSaida", "demo", outraSaida},
         {"Estado", "kelvora", estado},
         {"MovimentoRca", "kelvora", movimentoRca},
+        {"Empresa", "kelvora", empresa},
     };
 }
 
