@@ -54,6 +54,7 @@
 #include "registers/TDMUF.h"
 #include "registers/TFormRCAMv.h"
 #include "registers/TFormProServ.h"
+#include "registers/TFormRCA.h"
 #include "registers/TFormUF.h"
 #include "sales/baskets/TFormPVCB.h"
 #include "sales/counter_order/TFormPVBalcao.h"
@@ -1097,6 +1098,35 @@ Digitada empresa(kv::test::ProgramaDemo &)
     return d;
 }
 
+// The representative register: a new salesman under the demo supervisor,
+// selling for the demo company.
+Digitada representante(kv::test::ProgramaDemo &)
+{
+    kv::ModalScript roteiro;
+    respondeTudo(roteiro, {});
+    auto *f = kv::test::abreRotina<TFormRCA>("formrca", roteiro);
+    if (!f)
+        return {};
+    f->tbNovo->Click();
+    const std::pair<const char *, QVariant> parceiro[] = {{"parcnpjcpf", "31415926590"},
+                                                          {"pardes", "MARIA VENDAS"},
+                                                          {"parfan", "MARIA"},
+                                                          {"parmuncod", 1},
+                                                          {"parrg", "123456"}};
+    for (const auto &[c, v] : parceiro)
+        f->QueryPar.FieldByName(QString::fromLatin1(c))->SetValue(v);
+    const std::pair<const char *, QVariant> rca[] = {
+        {"rcacrcod", 1}, {"rcasupparcod", 272}, {"rca_fv_empparcod", 191}};
+    for (const auto &[c, v] : rca)
+        f->QueryRCA.FieldByName(QString::fromLatin1(c))->SetValue(v);
+    EXPECT_EQ(roteiro.shown().size(), 0u) << kv::test::mensagens(roteiro).toStdString();
+    // The document is drawn with its mask once the box is redrawn; its
+    // digits stay the partner's.
+    Digitada d{f, {&f->QueryPar, &f->QueryRCA}, [f] { aperta(f->tbGravar); }, {QStringLiteral("DBEditParCNPJCPF")}};
+    d.sorteados = QStringList{QStringLiteral("parcod"), QStringLiteral("rcaparcod")};
+    return d;
+}
+
 std::vector<Tela> telas()
 {
     return {
@@ -1125,6 +1155,7 @@ std::vector<Tela> telas()
         {"Estado", "kelvora", estado},
         {"MovimentoRca", "kelvora", movimentoRca},
         {"Empresa", "kelvora", empresa},
+        {"Representante", "kelvora", representante},
     };
 }
 
