@@ -27,6 +27,7 @@
 #include "finance/receivables/TFormBaiRC.h"
 #include "invoicing/issue/ItensOutrasNFs.h"
 #include "invoicing/issue/TFormOutrasNFEs.h"
+#include "invoicing/maintenance/TFormManNFSai.h"
 #include "invoicing/records/TDMOpnf.h"
 #include "invoicing/records/TFormOpNF.h"
 #include "invoicing/tests/ApoioOperacoes.h"
@@ -1127,6 +1128,28 @@ Digitada representante(kv::test::ProgramaDemo &)
     return d;
 }
 
+// The outgoing invoice maintenance: the demo's invoice to BOM PRECO found
+// by its code, its volumes and its observation altered.
+Digitada manutencaoNota(kv::test::ProgramaDemo &programa)
+{
+    kv::ModalScript roteiro;
+    respondeTudo(roteiro, {});
+    auto *f = kv::test::abreRotina<TFormManNFSai>("formmannfsai", roteiro);
+    if (!f)
+        return {};
+    f->QueryNF.Close();
+    f->QueryNF.Params[0].SetAsInteger(
+        programa.banco().scalar("select nfcod from nf where nfnum = 30201 and nfempparcod = 191").toInt());
+    f->QueryNF.Open();
+    f->tbAlterar->Click();
+    EXPECT_EQ(f->QueryNF.State(), dsEdit) << kv::test::mensagens(roteiro).toStdString();
+    // The departure the demo invoice lacks, the same moment as its issue.
+    f->QueryNF.FieldByName(QStringLiteral("nfdtsai"))->SetValue(f->QueryNF.FieldByName(QStringLiteral("nfdtemi"))->Value());
+    f->QueryNF.FieldByName(QStringLiteral("nfvol"))->SetAsInteger(3);
+    kv::test::Digita(f->Mnfobs, QStringLiteral("ENTREGAR PELA MANHA"));
+    return {f, {&f->QueryNF, &f->QueryNFI, &f->QueryNFe, &f->QueryNFOD}, [f] { aperta(f->tbGravar); }};
+}
+
 std::vector<Tela> telas()
 {
     return {
@@ -1156,6 +1179,7 @@ std::vector<Tela> telas()
         {"MovimentoRca", "kelvora", movimentoRca},
         {"Empresa", "kelvora", empresa},
         {"Representante", "kelvora", representante},
+        {"ManutencaoNota", "kelvora", manutencaoNota},
     };
 }
 
