@@ -71,6 +71,7 @@
 #include "sales/pricing/TFormPromocao.h"
 #include "sales/telesales/CadastroApoio.h"
 #include "sales/telesales/TFrmApoio.h"
+#include "stock/TFrmCtrlLote.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QAbstractButton>
@@ -1150,6 +1151,24 @@ Digitada manutencaoNota(kv::test::ProgramaDemo &programa)
     return {f, {&f->QueryNF, &f->QueryNFI, &f->QueryNFe, &f->QueryNFOD}, [f] { aperta(f->tbGravar); }};
 }
 
+// The batch control: the demo's invoice to BOM PRECO loaded, the batch of
+// its rice line typed.
+Digitada controleLote(kv::test::ProgramaDemo &)
+{
+    kv::ModalScript roteiro;
+    respondeTudo(roteiro, {});
+    auto *f = kv::test::abreRotina<TFrmCtrlLote>("frmctrllote", roteiro);
+    if (!f)
+        return {};
+    f->CarregaNota(30201, QStringLiteral("1"), 515, 191);
+    f->tbAlterar->Click();
+    EXPECT_FALSE(f->QueryNFI.IsEmpty()) << kv::test::mensagens(roteiro).toStdString();
+    f->QueryNFI.Edit();
+    f->QueryNFI.FieldByName(QStringLiteral("nfi_lote"))->SetAsString(QStringLiteral("A01"));
+    f->QueryNFI.Post();
+    return {f, {&f->QueryNF, &f->QueryNFI}, [f] { aperta(f->tbGravar); }};
+}
+
 std::vector<Tela> telas()
 {
     return {
@@ -1180,6 +1199,7 @@ std::vector<Tela> telas()
         {"Empresa", "kelvora", empresa},
         {"Representante", "kelvora", representante},
         {"ManutencaoNota", "kelvora", manutencaoNota},
+        {"ControleLote", "demo", controleLote},
     };
 }
 
