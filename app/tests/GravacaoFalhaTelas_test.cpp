@@ -48,6 +48,9 @@
 #include "purchasing/entry/TFormNF.h"
 #include "purchasing/import/TDMImportacao.h"
 #include "purchasing/import/TFormNFImportacao.h"
+#include "purchasing/orders/TDMPC.h"
+#include "purchasing/orders/TFormPedCompra.h"
+#include "registers/RotinasCadastros.h"
 #include "registers/TFormCli.h"
 #include "registers/TFormEmp.h"
 #include "registers/TFormForn.h"
@@ -1169,6 +1172,24 @@ Digitada controleLote(kv::test::ProgramaDemo &)
     return {f, {&f->QueryNF, &f->QueryNFI}, [f] { aperta(f->tbGravar); }};
 }
 
+// The purchase order: the demo's open order of rice and beans opened and
+// its observation altered.
+Digitada pedidoCompra(kv::test::ProgramaDemo &programa)
+{
+    kv::ModalScript roteiro;
+    respondeTudo(roteiro, {});
+    auto *f = kv::test::abreRotina<TFormPedCompra>("formpedcompra", roteiro);
+    if (!f)
+        return {};
+    TQuery &pc = f->DM()->QueryPC;
+    kv::AbreComValores(pc, pc.SQL.Text(),
+                       {programa.banco().scalar("select min(pccod) from pc where pcempparcod = 191 and pcsta = 'AA'")});
+    f->tbAlterar->Click();
+    EXPECT_EQ(pc.State(), dsEdit) << kv::test::mensagens(roteiro).toStdString();
+    kv::test::Digita(f->MemoObs, QStringLiteral("ENTREGA NA DOCA 2"));
+    return {f, {&pc, &f->DM()->QueryPCI, &f->DM()->QueryPCPg}, [f] { aperta(f->tbGravar); }};
+}
+
 std::vector<Tela> telas()
 {
     return {
@@ -1200,6 +1221,7 @@ std::vector<Tela> telas()
         {"Representante", "kelvora", representante},
         {"ManutencaoNota", "kelvora", manutencaoNota},
         {"ControleLote", "demo", controleLote},
+        {"PedidoCompra", "kelvora", pedidoCompra},
     };
 }
 
