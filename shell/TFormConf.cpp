@@ -10,6 +10,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
+#include "core/TelaDigitada.h"
 #include "core/TCriadorLookup.h"
 #include "core/TCriadorSQL.h"
 #include "core/TCompCtrl.h"
@@ -41,6 +42,8 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <iterator>
+#include <vector>
 
 TFormConf *FormConf = nullptr;
 
@@ -908,6 +911,16 @@ bool TFormConf::Grava()
     TQuery &conf = dm->QueryConf;
     TQuery *listas[] = {&dm->QImpressora, &dm->QEsi, &dm->QConfCliPadrao, &dm->QConfCliPadraoLP,
                         &dm->QConfCliPadraoTC, &dm->QueryConfReguaCob, &dm->QueryPDV, &dm->QueryPDVi};
+    // A save that does not go through gives the screen back as the user left
+    // it, still being edited, with every change pending; the blocking note
+    // goes back to the text last written, so that a failure at the commit
+    // does not leave it taken as written and the next save writes it.
+    std::vector<TDataSet *> datasets{&conf};
+    datasets.insert(datasets.end(), std::begin(listas), std::end(listas));
+    kv::TelaDigitada digitada(this, datasets);
+    if (m_memoBloqueio)
+        digitada.Guarda(*m_memoBloqueio);
+    digitada.AoRestaurar([this] { mostraEstado(); });
     try {
         if (conf.State() == dsEdit || conf.State() == dsInsert) {
             conf.FieldByName(QStringLiteral("conf_ordem_map"))->SetAsInteger(ComboOrdemMap->ItemIndex() + 1);
@@ -920,6 +933,7 @@ bool TFormConf::Grava()
     } catch (const EAbort &) {
         return false;
     } catch (const std::exception &e) {
+        digitada.Restaura();
         Mensagem(QString::fromUtf8(e.what()), 4);
         return false;
     }
@@ -945,11 +959,11 @@ bool TFormConf::Grava()
         TControleTransacao::ConfirmarTransacao(this);
     } catch (const std::exception &e) {
         TControleTransacao::DesfazerTransacao(this);
-        // Every change stays pending for another attempt.
-        mostraEstado();
+        digitada.Restaura();
         Mensagem(QString::fromUtf8(e.what()), 4);
         return false;
     }
+    digitada.Gravada();
     // Remembered only once committed, so a failed save writes them again.
     formconf::mensagemLembrada() = mensagem;
     formconf::romaneioLembrado() = romaneio;

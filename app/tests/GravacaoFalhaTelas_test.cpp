@@ -25,8 +25,12 @@
 #include "counter/cash_desk/TFormCaixaBalcao.h"
 #include "finance/cash/TFormAcertoCX.h"
 #include "finance/receivables/TFormBaiRC.h"
+#include "invoicing/issue/ItensOutrasNFs.h"
+#include "invoicing/issue/TFormOutrasNFEs.h"
+#include "invoicing/maintenance/TFormManNFSai.h"
 #include "invoicing/records/TDMOpnf.h"
 #include "invoicing/records/TFormOpNF.h"
+#include "invoicing/tests/ApoioOperacoes.h"
 #include "logistics/loading/ArvoreCarregamento.h"
 #include "logistics/loading/TDMCarregamento.h"
 #include "logistics/loading/TFormCar.h"
@@ -44,7 +48,18 @@
 #include "purchasing/entry/TFormNF.h"
 #include "purchasing/import/TDMImportacao.h"
 #include "purchasing/import/TFormNFImportacao.h"
+#include "purchasing/orders/TDMPC.h"
+#include "purchasing/orders/TFormPedCompra.h"
+#include "registers/RotinasCadastros.h"
 #include "registers/TFormCli.h"
+#include "registers/TFormEmp.h"
+#include "registers/TFormForn.h"
+#include "registers/TDMRCAMv.h"
+#include "registers/TDMUF.h"
+#include "registers/TFormRCAMv.h"
+#include "registers/TFormProServ.h"
+#include "registers/TFormRCA.h"
+#include "registers/TFormUF.h"
 #include "sales/baskets/TFormPVCB.h"
 #include "sales/counter_order/TFormPVBalcao.h"
 #include "sales/counter_order/TFormPVBalcaoBuscaPro.h"
@@ -54,9 +69,12 @@
 #include "sales/pricing/TDMDescQtde.h"
 #include "sales/pricing/TFormDescQtde.h"
 #include "sales/pricing/TDMPromocao.h"
+#include "sales/pricing/TFormBrinde.h"
+#include "sales/pricing/TFormLP.h"
 #include "sales/pricing/TFormPromocao.h"
 #include "sales/telesales/CadastroApoio.h"
 #include "sales/telesales/TFrmApoio.h"
+#include "stock/TFrmCtrlLote.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QAbstractButton>
@@ -498,11 +516,8 @@ Digitada pedidoVarejo(kv::test::ProgramaDemo &)
     f->EditCodProEnter(nullptr);
     f->EditCodPro->SetText(QStringLiteral("191"));
     f->EditCodProExit(f->EditCodPro);
-    f->EditQtde->SetFocus();
-    QCoreApplication::processEvents();
-    f->EditQtde->SetText(QStringLiteral("3"));
-    QChar enter(13);
-    f->EditQtdeKeyPress(nullptr, enter);
+    kv::test::Digita(f->EditQtde, QStringLiteral("3"));
+    kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     EXPECT_EQ(f->QueryPVI.RecordCount(), 1) << kv::test::mensagens(roteiro).toStdString();
     return {f, {&f->QueryPV, &f->QueryPVI}, [f] { aperta(f->tbGravar); }};
 }
@@ -541,13 +556,13 @@ Digitada descontoQuantidade(kv::test::ProgramaDemo &programa)
                                    "and uvedes = 'FARDO 6X5KG'")
                            .toInt());
     f->DTFim->SetDate(QDate::currentDate().addDays(30));
+    // Each range typed field by field, Enter in the value adding it.
     for (const auto &[de, ate, taxa] : {std::tuple{"10", "19", "2"}, std::tuple{"20", "99", "3,5"}}) {
-        f->EditDe->SetText(QString::fromLatin1(de));
-        f->EditAte->SetText(QString::fromLatin1(ate));
-        f->EditTaxa->SetText(QString::fromLatin1(taxa));
-        f->EditValor->SetText(QString());
-        QChar enter(13);
-        f->EditValorKeyPress(nullptr, enter);
+        kv::test::Digita(f->EditDe, QString::fromLatin1(de));
+        kv::test::Digita(f->EditAte, QString::fromLatin1(ate));
+        kv::test::Digita(f->EditTaxa, QString::fromLatin1(taxa));
+        kv::test::Digita(f->EditValor, QString());
+        kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     }
     EXPECT_EQ(f->DM()->QIDescQtde.RecordCount(), 2) << kv::test::mensagens(roteiro).toStdString();
     return {f, {&f->DM()->QDescQtde, &f->DM()->QIDescQtde}, [f] { aperta(f->tbGravar); }};
@@ -906,6 +921,275 @@ Digitada promocao(kv::test::ProgramaDemo &programa)
     return d;
 }
 
+// The price book: a new book of São Paulo on the demo's book, ten per
+// cent above it (its base's prices copied after the save).
+Digitada livroPreco(kv::test::ProgramaDemo &)
+{
+    kv::ModalScript roteiro;
+    respondeTudo(roteiro, {});
+    auto *f = kv::test::abreRotina<TFormLP>("formlp", roteiro);
+    if (!f)
+        return {};
+    f->tbNovo->Click();
+    const std::pair<const char *, QVariant> livro[] = {
+        {"lpdes", "TABELA FEIRAS"}, {"lpuf", "SP"}, {"lplpcod", 1}, {"lplpperc", 10}};
+    for (const auto &[c, v] : livro)
+        f->QueryLP.FieldByName(QString::fromLatin1(c))->SetValue(v);
+    EXPECT_EQ(roteiro.shown().size(), 0u) << kv::test::mensagens(roteiro).toStdString();
+    Digitada d{f, {&f->QueryLP}, [f] { aperta(f->tbGravar); }};
+    d.sorteados = QStringList{QStringLiteral("lpcod")};
+    return d;
+}
+
+// The gift campaign: rice bought, soya oil given, its name typed.
+Digitada campanhaBrinde(kv::test::ProgramaDemo &)
+{
+    kv::ModalScript roteiro;
+    respondeTudo(roteiro, {});
+    auto *f = kv::test::abreRotina<TFormBrinde>("formbrinde", roteiro);
+    if (!f)
+        return {};
+    f->tbNovo->Click();
+    kv::test::Digita(f->DBEditDes, QStringLiteral("LEVE OLEO"));
+    for (auto [entrada, lista, produto] : {std::tuple{&f->Devido, &f->QueryPromoi, 191},
+                                           std::tuple{&f->Bonificado, &f->QueryPromob, 353}}) {
+        kv::test::Digita(entrada->codigo, QString::number(produto));
+        f->AdicionaProduto(*entrada, *lista);
+    }
+    EXPECT_EQ(f->QueryPromoi.RecordCount() + f->QueryPromob.RecordCount(), 2)
+        << kv::test::mensagens(roteiro).toStdString();
+    Digitada d{f, {&f->QueryPromo, &f->QueryPromoi, &f->QueryPromob}, [f] { aperta(f->tbGravar); }};
+    d.sorteados = QStringList{QStringLiteral("promo_id"), QStringLiteral("promoi_promo_id"),
+                              QStringLiteral("promob_promo_id")};
+    return d;
+}
+
+// The service register: a new service with its price and its notes.
+Digitada servico(kv::test::ProgramaDemo &)
+{
+    kv::ModalScript roteiro;
+    respondeTudo(roteiro, {});
+    auto *f = kv::test::abreRotina<TFormProServ>("formproserv", roteiro);
+    if (!f)
+        return {};
+    f->tbNovo->Click();
+    f->QueryCadastro.FieldByName(QStringLiteral("proservdes"))->SetAsString(QStringLiteral("MONTAGEM DE GONDOLAS"));
+    f->QueryCadastro.FieldByName(QStringLiteral("proservvl"))->SetAsFloat(150);
+    kv::test::Digita(f->MemoObs, QStringLiteral("COM PARAFUSOS"));
+    EXPECT_EQ(roteiro.shown().size(), 0u) << kv::test::mensagens(roteiro).toStdString();
+    Digitada d{f, {&f->QueryCadastro}, [f] { aperta(f->tbGravar); }};
+    d.sorteados = QStringList{QStringLiteral("proservcod")};
+    return d;
+}
+
+// The supplier register: a new service supplier with its terms and its
+// negotiation notes.
+Digitada fornecedor(kv::test::ProgramaDemo &)
+{
+    kv::ModalScript roteiro;
+    respondeTudo(roteiro, {});
+    auto *f = kv::test::abreRotina<TFormForn>("formforn", roteiro);
+    if (!f)
+        return {};
+    f->tbNovo->Click();
+    const std::pair<const char *, QVariant> parceiro[] = {
+        {"pardes", "MANUTENCAO PREDIAL LTDA"}, {"parfan", "MANUTENCAO PREDIAL"}, {"parrua", "RUA DAS FLORES"},
+        {"parbai", "CENTRO"},  {"parmuncod", 1}, {"parcep", "01001000"}, {"pardddfone", "11"},
+        {"parfone", "33334444"}, {"parpaiscod", 1058}};
+    for (const auto &[c, v] : parceiro)
+        f->QueryPar.FieldByName(QString::fromLatin1(c))->SetValue(v);
+    const std::pair<const char *, QVariant> dados[] = {{"forpze", 10}, {"forcpg", "30"}, {"fortforcod", "SE"}};
+    for (const auto &[c, v] : dados)
+        f->QueryForn.FieldByName(QString::fromLatin1(c))->SetValue(v);
+    kv::test::Digita(f->MemoForCn, QStringLiteral("PAGAMENTO NA ENTREGA"));
+    EXPECT_EQ(roteiro.shown().size(), 0u) << kv::test::mensagens(roteiro).toStdString();
+    Digitada d{f, {&f->QueryPar, &f->QueryForn}, [f] { aperta(f->tbGravar); }};
+    d.sorteados = QStringList{QStringLiteral("parcod"), QStringLiteral("forparcod")};
+    return d;
+}
+
+// The other outgoing invoice: a remittance for display to the supermarket
+// of two packs of rice, typed field by field; its number is drawn by the
+// save.
+Digitada outraSaida(kv::test::ProgramaDemo &programa)
+{
+    kv::ModalScript roteiro;
+    respondeTudo(roteiro, {});
+    auto *f = kv::test::abreRotina<TFormOutrasNFEs>("formoutrasnfes", roteiro);
+    if (!f)
+        return {};
+    f->tbNovo->Click();
+    kv::test::Digita(f->DBEditParCod, QStringLiteral("515"));
+    kv::test::Digita(f->DBEditOpnfCod, QStringLiteral("7150"));
+    f->DBEditNFVol->setFocus();
+    QCoreApplication::processEvents();
+    const QString pacote = programa.banco().scalar(
+        "select uvecod from uve where uveprocod = 191 and uvedes = 'PACOTE 5KG'");
+    f->Itens().Escolhe = [pacote](const QString &, QStringList &linha) {
+        linha = QStringList{QString(), pacote};
+        return true;
+    };
+    kv::test::Digita(f->Edit10, QStringLiteral("191"));
+    f->EditValor->setFocus();
+    QCoreApplication::processEvents();
+    kv::test::Digita(f->EditQtde, QStringLiteral("2"));
+    kv::test::Digita(f->EditInfAdc, QString());
+    kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(f->QueryNFI.RecordCount(), 1) << kv::test::mensagens(roteiro).toStdString();
+    Digitada d{f, {&f->QueryNF, &f->QueryNFI, &f->QueryNFE, &f->QueryNFILote}, [f] { aperta(f->tbGravar); }};
+    // The invoice's code, drawn as the save starts, stays with it.
+    d.sorteados = QStringList{QStringLiteral("nfcod")};
+    return d;
+}
+
+// The state register: a state of the United States with the message its
+// invoices carry, the row and the message saved together.
+Digitada estado(kv::test::ProgramaDemo &)
+{
+    kv::ModalScript roteiro;
+    respondeTudo(roteiro, {});
+    auto *f = kv::test::abreRotina<TFormUF>("formuf", roteiro);
+    if (!f)
+        return {};
+    f->tbNovo->Click();
+    const std::pair<const char *, QVariant> uf[] = {{"ufsigla", "FL"}, {"ufdes", "FLORIDA"}, {"ufpaiscod", 249}};
+    for (const auto &[c, v] : uf)
+        f->DMUF->QUF.FieldByName(QString::fromLatin1(c))->SetValue(v);
+    kv::test::Digita(f->Mufmen, QStringLiteral("EXPORTACAO ISENTA"));
+    EXPECT_EQ(roteiro.shown().size(), 0u) << kv::test::mensagens(roteiro).toStdString();
+    return {f, {&f->DMUF->QUF}, [f] { aperta(f->tbGravar); }};
+}
+
+// The representative's movement: a debit to the demo representative with
+// its history.
+Digitada movimentoRca(kv::test::ProgramaDemo &)
+{
+    kv::ModalScript roteiro;
+    respondeTudo(roteiro, {});
+    auto *f = kv::test::abreRotina<TFormRCAMv>("formrcamv", roteiro);
+    if (!f)
+        return {};
+    f->tbNovo->Click();
+    const std::pair<const char *, QVariant> movimento[] = {
+        {"rcamvempparcod", 191}, {"rcamvrcaparcod", 434}, {"rcamvvalor", "150,00"}};
+    for (const auto &[c, v] : movimento)
+        f->DMRCAMv->Q.FieldByName(QString::fromLatin1(c))->SetValue(v);
+    kv::test::Digita(f->MemoHistorico, QStringLiteral("ADIANTAMENTO DE VIAGEM"));
+    EXPECT_EQ(roteiro.shown().size(), 0u) << kv::test::mensagens(roteiro).toStdString();
+    Digitada d{f, {&f->DMRCAMv->Q}, [f] { aperta(f->tbGravar); }};
+    d.sorteados = QStringList{QStringLiteral("rcamvcod")};
+    return d;
+}
+
+// The company register: a new branch company, its partner row and its
+// company row (its sequences and settings row made by the save).
+Digitada empresa(kv::test::ProgramaDemo &)
+{
+    kv::ModalScript roteiro;
+    respondeTudo(roteiro, {});
+    auto *f = kv::test::abreRotina<TFormEmp>("formemp", roteiro);
+    if (!f)
+        return {};
+    f->tbNovo->Click();
+    const std::pair<const char *, QVariant> parceiro[] = {
+        {"parcnpjcpf", "33554477000178"}, {"pardes", "KELVORA FILIAL CAMPINAS LTDA"}, {"parfan", "KELVORA CAMPINAS"},
+        {"parierg", "ISENTO"}, {"parmuncod", 1}, {"parpaiscod", 1058}};
+    for (const auto &[c, v] : parceiro)
+        f->QueryPar.FieldByName(QString::fromLatin1(c))->SetValue(v);
+    f->QueryEmp.FieldByName(QStringLiteral("empregtribcod"))->SetAsInteger(1);
+    EXPECT_EQ(roteiro.shown().size(), 0u) << kv::test::mensagens(roteiro).toStdString();
+    Digitada d{f, {&f->QueryPar, &f->QueryEmp}, [f] { aperta(f->tbGravar); }};
+    d.sorteados = QStringList{QStringLiteral("parcod"), QStringLiteral("empparcod")};
+    return d;
+}
+
+// The representative register: a new salesman under the demo supervisor,
+// selling for the demo company.
+Digitada representante(kv::test::ProgramaDemo &)
+{
+    kv::ModalScript roteiro;
+    respondeTudo(roteiro, {});
+    auto *f = kv::test::abreRotina<TFormRCA>("formrca", roteiro);
+    if (!f)
+        return {};
+    f->tbNovo->Click();
+    const std::pair<const char *, QVariant> parceiro[] = {{"parcnpjcpf", "31415926590"},
+                                                          {"pardes", "MARIA VENDAS"},
+                                                          {"parfan", "MARIA"},
+                                                          {"parmuncod", 1},
+                                                          {"parrg", "123456"}};
+    for (const auto &[c, v] : parceiro)
+        f->QueryPar.FieldByName(QString::fromLatin1(c))->SetValue(v);
+    const std::pair<const char *, QVariant> rca[] = {
+        {"rcacrcod", 1}, {"rcasupparcod", 272}, {"rca_fv_empparcod", 191}};
+    for (const auto &[c, v] : rca)
+        f->QueryRCA.FieldByName(QString::fromLatin1(c))->SetValue(v);
+    EXPECT_EQ(roteiro.shown().size(), 0u) << kv::test::mensagens(roteiro).toStdString();
+    // The document is drawn with its mask once the box is redrawn; its
+    // digits stay the partner's.
+    Digitada d{f, {&f->QueryPar, &f->QueryRCA}, [f] { aperta(f->tbGravar); }, {QStringLiteral("DBEditParCNPJCPF")}};
+    d.sorteados = QStringList{QStringLiteral("parcod"), QStringLiteral("rcaparcod")};
+    return d;
+}
+
+// The outgoing invoice maintenance: the demo's invoice to BOM PRECO found
+// by its code, its volumes and its observation altered.
+Digitada manutencaoNota(kv::test::ProgramaDemo &programa)
+{
+    kv::ModalScript roteiro;
+    respondeTudo(roteiro, {});
+    auto *f = kv::test::abreRotina<TFormManNFSai>("formmannfsai", roteiro);
+    if (!f)
+        return {};
+    f->QueryNF.Close();
+    f->QueryNF.Params[0].SetAsInteger(
+        programa.banco().scalar("select nfcod from nf where nfnum = 30201 and nfempparcod = 191").toInt());
+    f->QueryNF.Open();
+    f->tbAlterar->Click();
+    EXPECT_EQ(f->QueryNF.State(), dsEdit) << kv::test::mensagens(roteiro).toStdString();
+    // The departure the demo invoice lacks, the same moment as its issue.
+    f->QueryNF.FieldByName(QStringLiteral("nfdtsai"))->SetValue(f->QueryNF.FieldByName(QStringLiteral("nfdtemi"))->Value());
+    f->QueryNF.FieldByName(QStringLiteral("nfvol"))->SetAsInteger(3);
+    kv::test::Digita(f->Mnfobs, QStringLiteral("ENTREGAR PELA MANHA"));
+    return {f, {&f->QueryNF, &f->QueryNFI, &f->QueryNFe, &f->QueryNFOD}, [f] { aperta(f->tbGravar); }};
+}
+
+// The batch control: the demo's invoice to BOM PRECO loaded, the batch of
+// its rice line typed.
+Digitada controleLote(kv::test::ProgramaDemo &)
+{
+    kv::ModalScript roteiro;
+    respondeTudo(roteiro, {});
+    auto *f = kv::test::abreRotina<TFrmCtrlLote>("frmctrllote", roteiro);
+    if (!f)
+        return {};
+    f->CarregaNota(30201, QStringLiteral("1"), 515, 191);
+    f->tbAlterar->Click();
+    EXPECT_FALSE(f->QueryNFI.IsEmpty()) << kv::test::mensagens(roteiro).toStdString();
+    f->QueryNFI.Edit();
+    f->QueryNFI.FieldByName(QStringLiteral("nfi_lote"))->SetAsString(QStringLiteral("A01"));
+    f->QueryNFI.Post();
+    return {f, {&f->QueryNF, &f->QueryNFI}, [f] { aperta(f->tbGravar); }};
+}
+
+// The purchase order: the demo's open order of rice and beans opened and
+// its observation altered.
+Digitada pedidoCompra(kv::test::ProgramaDemo &programa)
+{
+    kv::ModalScript roteiro;
+    respondeTudo(roteiro, {});
+    auto *f = kv::test::abreRotina<TFormPedCompra>("formpedcompra", roteiro);
+    if (!f)
+        return {};
+    TQuery &pc = f->DM()->QueryPC;
+    kv::AbreComValores(pc, pc.SQL.Text(),
+                       {programa.banco().scalar("select min(pccod) from pc where pcempparcod = 191 and pcsta = 'AA'")});
+    f->tbAlterar->Click();
+    EXPECT_EQ(pc.State(), dsEdit) << kv::test::mensagens(roteiro).toStdString();
+    kv::test::Digita(f->MemoObs, QStringLiteral("ENTREGA NA DOCA 2"));
+    return {f, {&pc, &f->DM()->QueryPCI, &f->DM()->QueryPCPg}, [f] { aperta(f->tbGravar); }};
+}
+
 std::vector<Tela> telas()
 {
     return {
@@ -926,6 +1210,18 @@ std::vector<Tela> telas()
         {"CarregamentoNotas", "kelvora", carregamentoNotas},
         {"OperacaoNota", "kelvora", operacaoNota},
         {"Promocao", "kelvora", promocao},
+        {"LivroPreco", "kelvora", livroPreco},
+        {"CampanhaBrinde", "kelvora", campanhaBrinde},
+        {"Servico", "kelvora", servico},
+        {"Fornecedor", "kelvora", fornecedor},
+        {"OutraSaida", "demo", outraSaida},
+        {"Estado", "kelvora", estado},
+        {"MovimentoRca", "kelvora", movimentoRca},
+        {"Empresa", "kelvora", empresa},
+        {"Representante", "kelvora", representante},
+        {"ManutencaoNota", "kelvora", manutencaoNota},
+        {"ControleLote", "demo", controleLote},
+        {"PedidoCompra", "kelvora", pedidoCompra},
     };
 }
 

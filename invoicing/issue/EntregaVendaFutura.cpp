@@ -1,6 +1,7 @@
 #include "invoicing/issue/EntregaVendaFutura.h"
 
 #include "core/Mensagem.h"
+#include "core/NumeracaoNotaFiscal.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
@@ -408,20 +409,13 @@ void PostaEntrega(EntregaVendaFutura &e, const QString &descricaoOperacao)
                 + QLatin1Char('\n')
                 + QStringLiteral(" Quantidade devolvida no item : ") + dec(i, "nfiqtde").toString());
     }
-    // A number drawn by an earlier attempt stays with the delivery: drawing
-    // again would leave a gap for every failed save.
-    if (inteiro(c, "nfnum") <= 0) {
-        const QVariantList n = RetornaValor(QStringLiteral("select empresa,layout,numero,serie from f_seqnf(:0,:1) "),
-                                            QVariantList{CodigoEmpresa, operacao})
-                                   .toList();
-        if (n.value(0).toInt() <= 0)
-            throw Exception(QStringLiteral("Não foi encontrado um layout para esta operação ") + QString::number(operacao)
-                            + QStringLiteral(" - ") + descricaoOperacao
-                            + QStringLiteral(" que esteja associado à empresa.") + QLatin1Char('\n')
-                            + QStringLiteral("Contate o suporte técnico."));
-        poe(c, "nfnum", n.value(2).toInt());
-        poe(c, "nfserie", n.value(3).toString());
-    }
+    // The number itself is drawn inside the save's transaction: here only
+    // whether the operation has one to give.
+    if (!TemNumeracaoNotaFiscal(CodigoEmpresa, operacao))
+        throw Exception(QStringLiteral("Não foi encontrado um layout para esta operação ") + QString::number(operacao)
+                        + QStringLiteral(" - ") + descricaoOperacao
+                        + QStringLiteral(" que esteja associado à empresa.") + QLatin1Char('\n')
+                        + QStringLiteral("Contate o suporte técnico."));
     if (inteiro(c, "nfcod") <= 0)
         poe(c, "nfcod", RetornaValor(QStringLiteral("select nextval ('nf_nfcod_seq')")).toInt());
     poe(c, "nftipoemissao", QStringLiteral("P"));
@@ -448,8 +442,6 @@ void PostaEntrega(EntregaVendaFutura &e, const QString &descricaoOperacao)
         const Decimal q = dec(i, "nfiqtde");
         const Decimal qv = dec(iv, "nfiqtde");
         auto p = [&](const char *col) { return Proporcional(dec(iv, col), q, qv); };
-        poe(i, "nfinfnum", c.value(QStringLiteral("nfnum")));
-        poe(i, "nfinfserie", c.value(QStringLiteral("nfserie")));
         for (const char *col : kProporcionais)
             poe(i, col, p(col));
         // In the Federal District the delivery carries no ST; the sale's ST
@@ -515,7 +507,7 @@ void GravaEntrega(EntregaVendaFutura &e)
 {
     if (e.gravada)
         throw Exception(QStringLiteral("Esta entrega já foi gravada."));
-    const QVariantMap &c = e.cabecalho;
+    QVariantMap &c = e.cabecalho;
     const int codigo = inteiro(c, "nfcod");
     const int empresa = CodigoEmpresa;
     static int dono;
@@ -529,13 +521,21 @@ void GravaEntrega(EntregaVendaFutura &e)
         std::vector<int> produtos;
         for (const QVariantMap &i : e.itens)
             produtos.push_back(inteiro(i, "nfiprocod"));
-        TravaEstoqueNumeracao(empresa, produtos, false);
+        TravaEstoqueNumeracao(empresa, produtos, true);
+        // The number last, under the locks above: a save that fails gives it
+        // back with its rollback, and another workstation numbering in the
+        // same series waits for this one to end.
+        const NumeroSerieNF numero = NumeraNotaFiscal(empresa, inteiro(c, "nfopnfcod"), TravaNumeracao::Nenhuma);
+        poe(c, "nfnum", numero.numero);
+        poe(c, "nfserie", numero.serie);
 
         insere("nf", colunasCabecalho(), c);
         ExecutaSQL(QStringLiteral("update nf set nfobs=:0 where nfcod = :1"), QVariantList{e.observacao, codigo});
         int seq = 0;
         for (QVariantMap &i : e.itens) {
             poe(i, "nfinfcod", codigo);
+            poe(i, "nfinfnum", numero.numero);
+            poe(i, "nfinfserie", numero.serie);
             poe(i, "nfiseq", ++seq);
             poe(i, "nficadusuparcod", CodigoUsuario);
             poe(i, "nficadhorario", c.value(QStringLiteral("nfcadhorario")));
@@ -586,6 +586,9 @@ void GravaEntrega(EntregaVendaFutura &e)
         TControleTransacao::ConfirmarTransacao(&dono);
     } catch (...) {
         TControleTransacao::DesfazerTransacao(&dono);
+        // The rollback gave the number back: the next attempt draws again.
+        poe(c, "nfnum", 0);
+        poe(c, "nfserie", QString());
         throw;
     }
     e.gravada = true;

@@ -69,17 +69,19 @@ void DefineQuantidadeLote(EntregaVendaFutura &entrega, std::size_t lote, const D
 Decimal QuantidadeRestanteItem(int venda, int produto, int embalagem);
 Decimal QuantidadeRestanteLote(int venda, int produto, int embalagem, int lote);
 
-// Posting: the checks in their order, the number (drawn once: a number
-// already in the delivery is kept), the code, then the shares of values and
-// taxes and the header's totals and weights. `descricaoOperacao` names the
+// Posting: the checks in their order (the operation must have a number to
+// give; none is drawn here), the code, then the shares of values and taxes
+// and the header's totals and weights. `descricaoOperacao` names the
 // operation in the layout message.
 void PostaEntrega(EntregaVendaFutura &entrega, const QString &descricaoOperacao);
 
 // The save's one transaction: the sale's row locked and its remaining
-// quantities checked again; header, observation, items with the customer's
+// quantities checked again; the products' batch and stock rows locked and
+// then the number drawn; header, observation, items with the customer's
 // stock lowered and the stock moved, the NF-e row, the batches with their
-// movements. Any failure rolls it all back and raises; the delivery keeps
-// its number for the next attempt.
+// movements. Any failure rolls it all back, the number included (the
+// delivery is left without one, and the next attempt draws it again), and
+// raises.
 void GravaEntrega(EntregaVendaFutura &entrega);
 
 // The separation map of the delivery in the local report viewer.

@@ -1,6 +1,7 @@
 #include "invoicing/issue/GravacaoOutrasNFs.h"
 
 #include "core/Mensagem.h"
+#include "core/NumeracaoNotaFiscal.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
@@ -232,19 +233,35 @@ void NumeraOutraNF(TQuery &nf, int operacao)
     if (inteiro(nf, "nfcod") < 1 || nf.State() == dsInsert)
         nf.FieldByName(QStringLiteral("nfcod"))
             ->SetAsInteger(RetornaValor(QStringLiteral("select nextval ('nf_nfcod_seq')")).toInt());
-    // A save stopped for want of a number left the code drawn: the number
-    // is still to be given.
-    if (inteiro(nf, "nfnum") >= 1)
+    // The number is drawn inside the save's transaction (GravaOutraNF):
+    // here only whether the operation has one to give. A stored invoice
+    // keeps its own.
+    if (inteiro(nf, "nfnum") >= 1 || TemNumeracaoNotaFiscal(CodigoEmpresa, operacao))
         return;
-    const QVariantList numero = RetornaValor(QStringLiteral("select empresa,layout,numero,serie from f_seqnf(:0,:1) "),
-                                             QVariantList{CodigoEmpresa, operacao})
-                                    .toList();
-    if (numero.value(2).toInt() <= 0)
-        throw Exception(QStringLiteral("Não foi encontrado um número de nota para a operação :")
-                        + QString::number(operacao));
-    nf.FieldByName(QStringLiteral("nfnum"))->SetAsInteger(numero.value(2).toInt());
-    nf.FieldByName(QStringLiteral("nfserie"))->SetAsString(numero.value(3).toString());
+    throw Exception(QStringLiteral("Não foi encontrado um número de nota para a operação :") + QString::number(operacao));
 }
+
+namespace {
+
+// Writes the header's number. It is no typed value: the header's checks,
+// and their questions, ran at the post before the transaction and are not
+// run again while the save holds its rows.
+void poeNumero(TQuery &nf, int numero, const QString &serie)
+{
+    const auto checagens = std::exchange(nf.BeforePost, nullptr);
+    try {
+        nf.Edit();
+        nf.FieldByName(QStringLiteral("nfnum"))->SetAsInteger(numero);
+        nf.FieldByName(QStringLiteral("nfserie"))->SetAsString(serie);
+        nf.Post();
+    } catch (...) {
+        nf.BeforePost = checagens;
+        throw;
+    }
+    nf.BeforePost = checagens;
+}
+
+} // namespace
 
 void GravaOutraNF(TQuery &nf, TQuery &nfi, TQuery &nfe, TQuery &nfilote, const DadosOperacao &operacao,
                   const QString &observacao, bool)
@@ -252,6 +269,7 @@ void GravaOutraNF(TQuery &nf, TQuery &nfi, TQuery &nfe, TQuery &nfilote, const D
     using namespace gravacaooutrasnfs;
     const bool movimenta = OperacaoPostaEstoque(operacao);
     const int codigo = inteiro(nf, "nfcod");
+    bool numerou = false;
     static int dono;
     TControleTransacao::IniciarTransacao(&dono);
     try {
@@ -291,6 +309,16 @@ void GravaOutraNF(TQuery &nf, TQuery &nfi, TQuery &nfe, TQuery &nfilote, const D
             }
         }
 
+        // A new invoice's number, after the locks above (the invoicing run's
+        // order): a save that fails gives it back with its rollback, and
+        // another workstation numbering in the same series waits for this
+        // one to end.
+        if (inteiro(nf, "nfnum") < 1) {
+            const NumeroSerieNF numero = NumeraNotaFiscal(CodigoEmpresa, inteiro(nf, "nfopnfcod"),
+                                                          TravaNumeracao::Nenhuma);
+            poeNumero(nf, numero.numero, numero.serie);
+            numerou = true;
+        }
         nf.ApplyUpdates();
         ExecutaSQL(QStringLiteral("update nf set nfobs = :0 where nfcod =:1"), QVariantList{observacao, codigo});
 
@@ -340,6 +368,13 @@ void GravaOutraNF(TQuery &nf, TQuery &nfi, TQuery &nfe, TQuery &nfilote, const D
         TControleTransacao::ConfirmarTransacao(&dono);
     } catch (...) {
         TControleTransacao::DesfazerTransacao(&dono);
+        // The rollback gave the number back: the next attempt draws again.
+        if (numerou) {
+            try {
+                poeNumero(nf, 0, QString());
+            } catch (...) {
+            }
+        }
         throw;
     }
     for (TQuery *q : {&nf, &nfi, &nfe, &nfilote})

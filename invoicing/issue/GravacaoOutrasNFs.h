@@ -1,6 +1,6 @@
 #pragma once
-// Saving an other outgoing invoice: its code and number, drawn before the
-// saving transaction, and the transaction itself: the header with its
+// Saving an other outgoing invoice: its code, drawn before the saving
+// transaction, and the transaction itself: the number, the header with its
 // observation, the NF-e row (left for the NF-e transmitter), the items
 // numbered from 1 and, when the operation moves stock, each item's stock,
 // pending stock and batch movements with the batch rows. The invoice is
@@ -31,13 +31,16 @@ void ConfereCabecalhoOutraNF(TDataSource &cabecalho, const TDataSet &itens, TDat
 
 // Before the transaction: a header without a code of its own (a draft, a
 // duplicate, a header being inserted) takes one from nf_nfcod_seq; a header
-// without a number takes the next one of the operation's numbering layout.
-// No layout: "Não foi encontrado um número de nota para a operação :" and
-// the operation; the number is then asked again at the next save.
+// without a number is refused when the operation's layout has no sequence
+// in the company: "Não foi encontrado um número de nota para a operação :"
+// and the operation. Nothing is drawn from the numbering here.
 void NumeraOutraNF(TQuery &nf, int operacao);
 
-// The save's transaction; any failure rolls all of it back, leaves the
-// cached rows to be written again and raises. The stock moves only when the
+// The save's transaction; a header without a number draws the next one
+// of the operation's layout in it, after the stock locks. Any failure rolls
+// all of it back, the number included (the header is left without it, the
+// next attempt draws again), leaves the cached rows to be written again and
+// raises. The stock moves only when the
 // operation posts stock (OperacaoPostaEstoque), by the difference between what the
 // invoice's own stock movements have moved so far (read in the transaction,
 // under the locks of the products' batches and stock rows) and the items

@@ -1025,9 +1025,8 @@ void TFormOutrasNFEs::tbGravarClick(TObject *)
 void TFormOutrasNFEs::grava()
 {
     using namespace tformoutrasnfes;
-    // The number is drawn before the save's transaction and the numbering
-    // moves on at once: it stays with the invoice for the next attempt
-    // (given back without it, the next save would leave a gap).
+    // The code is drawn here and stays with the invoice; its number is drawn
+    // inside the save's transaction, so a save that fails leaves none behind.
     kv::NumeraOutraNF(QueryNF, campo(QueryNF, "nfopnfcod")->AsInteger());
     // A save that does not go through gives the invoice back as typed, to
     // be corrected and saved again.

@@ -499,10 +499,11 @@ void TFormVendFut::tbGravarClick(TObject *)
     if (Entrega.gravada) {
         MostraEntrega(Entrega.cabecalho.value(QStringLiteral("nfcod")).toInt());
     } else if (Entrega.postada) {
-        // The refused save dropped the empty rows and drew the number: the
-        // screen shows the delivery the next attempt will save.
-        EditNum->SetText(Entrega.cabecalho.value(QStringLiteral("nfnum")).toString());
-        EditSerie->SetText(Entrega.cabecalho.value(QStringLiteral("nfserie")).toString());
+        // The refused save dropped the empty rows: the screen shows the
+        // delivery the next attempt will save, still without a number (its
+        // rollback gave the drawn one back).
+        EditNum->Clear();
+        EditSerie->Clear();
         mostraItens();
     }
 }

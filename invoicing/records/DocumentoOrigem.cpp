@@ -80,4 +80,13 @@ void TravaEstoqueNumeracao(int empresa, std::vector<int> produtos, bool numera)
                             numera ? 1 : 0});
 }
 
+bool TemNumeracaoNotaFiscal(int empresa, int operacao)
+{
+    return RetornaValor(QStringLiteral("select count(*) from eol join el on elempparcod = eolempparcod and ellaycod = "
+                                       "eollaycod where eolempparcod = :0 and eolopnfcod = :1"),
+                        QVariantList{empresa, operacao})
+               .toInt()
+           > 0;
+}
+
 } // namespace kv

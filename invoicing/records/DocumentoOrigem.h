@@ -51,4 +51,10 @@ QString MensagemRestanteEntrega();
 // before the save's first stock movement and before its number is drawn.
 void TravaEstoqueNumeracao(int empresa, std::vector<int> produtos, bool numera);
 
+// Whether the operation reaches a layout with a sequence in the company, so
+// that NumeraNotaFiscal (core/NumeracaoNotaFiscal.h) would number it; read
+// only, nothing drawn. A save that numbers inside its transaction asks this
+// before the transaction, to refuse with its own message.
+bool TemNumeracaoNotaFiscal(int empresa, int operacao);
+
 } // namespace kv

@@ -298,4 +298,46 @@ inline void EsperaConexoesEsperando(const TestDatabase &tdb, int n)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
+// Another workstation numbers while a save is inside its transaction: the
+// save's first row in `tabela` waits at a trigger for a lock held here, and
+// then fails; meanwhile another connection draws the next number of company
+// 10's operation `operacao`. The save lets go once that connection waits
+// too (or after 30 seconds, when it never does). Returns the number the
+// other drew: a save that draws its number inside its transaction holds the
+// series, and its failure leaves the number to the next one, no gap.
+inline int NumeroDeOutraDuranteGravacaoQueFalha(const TestDatabase &tdb, int operacao, const QString &tabela,
+                                               const std::function<void()> &grava)
+{
+    tdb.exec(QStringLiteral("create table tst_pausa (id integer); insert into tst_pausa values (1);"
+                            "create function tst_pausa() returns trigger language plpgsql as $$ begin "
+                            "perform 1 from tst_pausa for update; raise exception 'gravação interrompida para teste'; "
+                            "end $$; create trigger tst_pausa before insert on %1 for each row execute function "
+                            "tst_pausa();")
+                 .arg(tabela));
+    TDatabase pausa;
+    TDatabase outra;
+    for (TDatabase *d : {&pausa, &outra}) {
+        d->SetConnectionString(tdb.conninfo());
+        d->Open();
+    }
+    pausa.StartTransaction();
+    pausa.Execute(QStringLiteral("select id from tst_pausa for update"));
+    int numero = 0;
+    std::thread numera([&] {
+        EsperaConexoesEsperando(tdb, 1);
+        numero = QString::fromUtf8(
+                     outra.Execute(QStringLiteral("select numero from f_seqnf(10, %1)").arg(operacao))->value(0, 0))
+                     .toInt();
+    });
+    std::thread solta([&] {
+        EsperaConexoesEsperando(tdb, 2);
+        pausa.Commit();
+    });
+    grava();
+    solta.join();
+    numera.join();
+    tdb.exec(QStringLiteral("drop trigger tst_pausa on %1; drop function tst_pausa(); drop table tst_pausa").arg(tabela));
+    return numero;
+}
+
 } // namespace kv::test

@@ -1,8 +1,8 @@
 // Deliveries of future-delivery sales on the database: the chooser's list,
 // the delivery built from the sale, its checks in order, the shares of
-// values and taxes, the save in one transaction (with a failure rolled back
-// and the number kept), two workstations delivering the last units of one
-// sale, and the cancel button.
+// values and taxes, the save in one transaction (the number drawn in it, so
+// a failure gives the number back), two workstations delivering the last
+// units of one sale or numbering in the same series, and the cancel button.
 
 #include "invoicing/issue/EntregaVendaFutura.h"
 #include "invoicing/returns/RateioDevolucao.h"
@@ -569,8 +569,8 @@ TEST_F(VendaFutura, TheGridsShowTheSaleRowsWhatRemainsAndTheDeliveredValue)
 }
 
 // A save refused inside its transaction has already dropped the rows left
-// empty and drawn the number: the screen shows that delivery, and the next
-// save stores it with the same number.
+// empty: the screen shows that delivery without a number (the rollback gave
+// it back), and the next save stores it with the number the first drew.
 TEST_F(VendaFutura, AfterARefusedSaveTheGridShowsTheDeliveryTheNextSaveStores)
 {
     venda(9001);
@@ -593,7 +593,8 @@ create trigger tst_falha before insert on estmv for each row execute function ts
         EXPECT_TRUE(corpo(script.last()).contains("estoque bloqueado para teste"));
     }
     EXPECT_TRUE(f->Inserindo());
-    EXPECT_EQ(f->EditNum->Text(), "101");
+    EXPECT_EQ(f->EditNum->Text(), "");
+    EXPECT_EQ(sequencia(), "100");
     ASSERT_EQ(f->QueryNFIDev.RecordCount(), 1);
     EXPECT_EQ(f->QueryNFIDev.FieldByName(QStringLiteral("nfiprocod"))->AsInteger(), 1);
     EXPECT_EQ(f->StatusBar1->Panels(2)->Text(), "Total: 42,86");
@@ -740,10 +741,11 @@ TEST_F(VendaFutura, PostingChecksComeInOrderBeforeAnyNumberIsDrawn)
                   QString::fromUtf8(c.mensagem));
         EXPECT_EQ(sequencia(), "100") << c.mensagem;
     }
-    // A managerial sale delivered under a managerial operation passes.
+    // A managerial sale delivered under a managerial operation passes; the
+    // number is left to the save.
     kv::EntregaVendaFutura g = entrega(9002, 266, 3, 0);
     kv::PostaEntrega(g, QString());
-    EXPECT_EQ(sequencia(), "101");
+    EXPECT_EQ(sequencia(), "100");
     EXPECT_EQ(escrito(), "0 nf, 0 nfi, 2 nfe, 0 estmv, 0 estlotemv, estcli 7/4/7/4");
 }
 
@@ -799,7 +801,7 @@ TEST_F(VendaFutura, AFederalDistrictCustomerGetsNoStAndItsShareAsOtherExpenses)
               "49.4 0 1.54");
 }
 
-TEST_F(VendaFutura, AFailingMovementRollsAllBackAndTheNextSaveKeepsTheNumber)
+TEST_F(VendaFutura, AFailingMovementRollsAllBackTheNumberIncludedAndTheNextSaveDrawsItAgain)
 {
     venda(9001);
     tdb.exec(R"(create function tst_falha() returns trigger language plpgsql as $$
@@ -809,6 +811,8 @@ create trigger tst_falha before insert on estlotemv for each row execute functio
     kv::PostaEntrega(e, QString());
     EXPECT_TRUE(falha([&] { kv::GravaEntrega(e); }).contains("lote bloqueado para teste"));
     EXPECT_EQ(escrito(), "0 nf, 0 nfi, 1 nfe, 0 estmv, 0 estlotemv, estcli 7/4/7/4");
+    EXPECT_EQ(sequencia(), "100");
+    EXPECT_EQ(e.cabecalho.value(QStringLiteral("nfnum")).toInt(), 0);
     EXPECT_EQ(noBanco("select count(*) from nfilote where nfilotenfcod <> 9001"), "0");
     EXPECT_EQ(noBanco("select trim_scale(estqtde) from est where estprocod = 1 and estempparcod = 10"), "1200");
 
@@ -852,6 +856,30 @@ TEST_F(VendaFutura, TwoWorkstationsDeliveringTheLastUnitsSaveOnlyOne)
     EXPECT_EQ(noBanco("select string_agg(nfcod::text, ' ') from nf where nfvendfutnfcod = 9001"), "9200");
     EXPECT_EQ(noBanco("select count(*) from estmv"), "0");
     EXPECT_EQ(noBanco("select trim_scale(estcliest) from estcli where estcliparcod = 50 and estcliprocod = 1"), "7");
+}
+
+// The delivery's save holds its series from its number to its end: another
+// workstation numbering meanwhile waits, and when the save fails it takes
+// the number the save gave back; the delivery then takes the next one.
+TEST_F(VendaFutura, AnotherWorkstationNumberingWaitsForTheSaveAndTakesTheNumberAFailureGivesBack)
+{
+    venda(9001);
+    kv::EntregaVendaFutura e = entrega(9001, 265, 3, 0);
+    kv::PostaEntrega(e, QString());
+    QString erro;
+    const int outro = kv::test::NumeroDeOutraDuranteGravacaoQueFalha(
+        tdb, 265, QStringLiteral("estmv"), [&] { erro = falha([&] { kv::GravaEntrega(e); }); });
+    EXPECT_TRUE(erro.contains(QStringLiteral("gravação interrompida para teste"))) << erro.toStdString();
+    EXPECT_EQ(outro, 101);
+    EXPECT_EQ(sequencia(), "101");
+    EXPECT_EQ(escrito(), "0 nf, 0 nfi, 1 nfe, 0 estmv, 0 estlotemv, estcli 7/4/7/4");
+
+    kv::GravaEntrega(e);
+    EXPECT_EQ(noBanco("select nfnum || ' ' || (select string_agg(distinct nfinfnum::text, ' ') from nfi where nfinfcod "
+                      "= nfcod) || ' ' || (select nfenfnum from nfe where nfenfcod = nfcod) from nf where "
+                      "nfvendfutnfcod = 9001"),
+              "102 102 102");
+    EXPECT_EQ(sequencia(), "102");
 }
 
 TEST_F(VendaFutura, CancellingTellsACancelledDeliveryAndOpensTheCancellationScreenOtherwise)

@@ -685,13 +685,17 @@ create trigger tst_falha before insert on estlotemv for each row execute functio
               "0 0 0 0");
     EXPECT_EQ(noBanco("select trim_scale(estqtde) from est where estprocod = 2 and estempparcod = 10"), "1000");
     EXPECT_TRUE(editando());
+    // The number went back with the rollback: none on screen, none taken.
+    EXPECT_EQ(campo("nfnum"), "0");
+    EXPECT_EQ(noBanco("select elseq from el where elempparcod = 10 and ellaycod = 41"), "100");
 
     tdb.exec("drop trigger tst_falha on estlotemv");
     script.press("&OK");
     f->tbGravar->Click();
     EXPECT_EQ(corpo(script.last()), "Nota fiscal gravada com sucesso.");
-    // The number drawn for the first attempt is kept: no second one.
+    // The save that goes through takes the number: no gap.
     EXPECT_EQ(nf("nfnum"), "101");
+    EXPECT_EQ(campo("nfnum"), "101");
     EXPECT_EQ(noBanco("select elseq from el where elempparcod = 10 and ellaycod = 41"), "101");
     EXPECT_EQ(noBanco("select count(*) from estmv"), "2");
     // Two boxes from each batch, chosen once.
@@ -789,6 +793,33 @@ TEST_F(TelaOutrasNFs, TwoWorkstationsTakingTheSameBatchShareItOut)
     EXPECT_EQ(noBanco("select string_agg(estlotelotecod || ':' || trim_scale(estloteqtde), ' ' order by "
                       "estlotelotecod) from estlote"),
               "31:0 32:188");
+}
+
+// The save holds its series from its number to its end: another workstation
+// numbering meanwhile waits, and when the save fails it takes the number the
+// save gave back; the invoice then takes the next one.
+TEST_F(TelaOutrasNFs, AnotherWorkstationNumberingWaitsForTheSaveAndTakesTheNumberAFailureGivesBack)
+{
+    abre();
+    novaNota();
+    lanca(QStringLiteral("2"), QStringLiteral("3"));
+    kv::ModalScript script;
+    script.press("&OK");
+    const int outro = kv::test::NumeroDeOutraDuranteGravacaoQueFalha(tdb, 250, QStringLiteral("estmv"),
+                                                                    [this] { f->tbGravar->Click(); });
+    EXPECT_TRUE(corpo(script.last()).contains("gravação interrompida para teste")) << corpo(script.last()).toStdString();
+    EXPECT_EQ(outro, 101);
+    EXPECT_TRUE(editando());
+    EXPECT_EQ(campo("nfnum"), "0");
+    EXPECT_EQ(nf("count(*)"), "0");
+
+    script.press("&OK");
+    f->tbGravar->Click();
+    EXPECT_EQ(corpo(script.last()), "Nota fiscal gravada com sucesso.");
+    EXPECT_EQ(nf("nfnum || ' ' || (select string_agg(distinct nfinfnum::text, ' ') from nfi where nfinfcod = nfcod) || "
+                 "' ' || (select nfenfnum from nfe where nfenfcod = nfcod)"),
+              "102 102 102");
+    EXPECT_EQ(noBanco("select elseq from el where elempparcod = 10 and ellaycod = 41"), "102");
 }
 
 TEST_F(TelaOutrasNFs, TheDepartureDateIsQuestionedFromFourDaysAfterTheIssue)

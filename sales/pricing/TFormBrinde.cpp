@@ -431,11 +431,13 @@ void TFormBrinde::tbGravarClick(TObject *)
     kv::TelaDigitada digitada(this, {&QueryPromo, &QueryPromoi, &QueryPromob});
     digitada.MantemChave(QueryPromo, QStringLiteral("promo_id"));
     TField *codigo = QueryPromo.FieldByName(QStringLiteral("promo_id"));
-    if (nova && (codigo->IsNull() || codigo->AsInteger() == 0)) {
+    if (nova && (codigo->IsNull() || codigo->AsInteger() == 0))
         codigo->SetAsInteger(RetornaValor(QStringLiteral("select nextval ('seq_promo')")).toInt());
+    // Every attempt at a new campaign stamps its registration day: the code
+    // a failed attempt drew stays, its day went back with the rest.
+    if (nova)
         QueryPromo.FieldByName(QStringLiteral("promo_dcad"))
             ->SetAsDate(RetornaValor(QStringLiteral("select cast(now() as date) ")).toDate());
-    }
     QueryPromo.FieldByName(QStringLiteral("promo_funparcod"))->SetAsInteger(CodigoUsuario);
     QueryPromo.FieldByName(QStringLiteral("promo_dini"))->SetAsDate(DTIni->Date());
     QueryPromo.FieldByName(QStringLiteral("promo_dfim"))->SetAsDate(DTFim->Date());

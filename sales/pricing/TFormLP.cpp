@@ -194,8 +194,10 @@ void TFormLP::QueryLPAfterScroll(TDataSet *DataSet)
 void TFormLP::tbGravarClick(TObject *)
 {
     // The post writes the book (its handler applies it): a save that does
-    // not go through gives it back as typed.
+    // not go through gives it back as typed, a new book with the code its
+    // post drew, which the next save writes.
     kv::TelaDigitada digitada(this, {&QueryLP});
+    digitada.MantemChave(QueryLP, QStringLiteral("lpcod"));
     m_copiaPendente = 0;
     Aguarde(2);
     try {

@@ -165,6 +165,30 @@ TEST_F(LivrosPreco, NewDerivedBookIsSavedCopiedAndItsTablesRebuilt)
     EXPECT_EQ(noBanco("select tp_preco_venda from tabelas_preco where tp_lp_codigo = 41"), "11.0000");
 }
 
+// A new book whose save fails at the server is given back still new, with
+// the code its post drew: the next save writes that code, leaving no gap.
+TEST_F(LivrosPreco, ANewBookWhoseSaveFailsKeepsTheCodeItDrewForTheNextSave)
+{
+    tdb.exec("select setval('lp_lpcod_seq', 40)");
+    tdb.exec("create function tst_falha() returns trigger language plpgsql as $$ begin raise exception 'livro "
+             "recusado para teste'; end $$; create trigger tst_falha before insert on lp for each row execute "
+             "function tst_falha()");
+    TFormLP *f = abreLivro(0);
+    f->tbNovo->Click();
+    f->QueryLP.FieldByName("lpdes")->SetAsString("NOVO");
+    f->QueryLP.FieldByName("lpuf")->SetAsString("SP");
+    EXPECT_ANY_THROW(f->tbGravar->Click());
+    EXPECT_EQ(f->QueryLP.State(), dsInsert);
+    EXPECT_EQ(f->QueryLP.FieldByName("lpdes")->AsString(), "NOVO");
+    EXPECT_EQ(f->QueryLP.FieldByName("lpcod")->AsInteger(), 41);
+    EXPECT_EQ(noBanco("select count(*) from lp where lpdes = 'NOVO'"), "0");
+
+    tdb.exec("drop trigger tst_falha on lp");
+    f->tbGravar->Click();
+    EXPECT_EQ(noBanco("select lpcod from lp where lpdes = 'NOVO'"), "41");
+    EXPECT_EQ(noBanco("select last_value from lp_lpcod_seq"), "41");
+}
+
 TEST_F(LivrosPreco, TwoWorkstationsLinkingTwoBooksBothWaysCannotBothPass)
 {
     // Workstation B saves 20 based on 5 and holds the book-chain lock in its

@@ -192,6 +192,13 @@ TEST_F(Brindes, AFailureInTheLastWriteLeavesTheCampaignAsItWas)
     EXPECT_THROW(form->tbGravarClick(nullptr), Exception);
     EXPECT_EQ(noBanco("select count(*) from promo"), "1");
     EXPECT_EQ(noBanco("select count(*) from promoi where promoi_promo_id <> 5"), "0");
+
+    // Saved once the database lets it: the code the failed attempt drew and
+    // the day of its registration, as a first save writes them.
+    tdb.exec("drop trigger recusa_brinde on promob");
+    EXPECT_TRUE(grava(0).empty());
+    EXPECT_EQ(noBanco("select promo_id || ' ' || (promo_dcad = current_date) from promo where promo_des = 'INVERNO'"),
+              "41 true");
 }
 
 TEST_F(Brindes, DeletingTakesBothListsAndNoStillEmptiesTheScreen)

@@ -5,6 +5,7 @@
 #include "shell/TFormConf.h"
 
 #include "core/Privilegios.h"
+#include "core/tests/ApoioFalhaInjetada.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
@@ -168,6 +169,61 @@ TEST_F(FormConfTest, AFailedSaveRollsBackAndKeepsTheEdit)
     EXPECT_EQ(tdb.scalar("select confmensnf || conf_ordem_map from conf where confempparcod = 10"),
               "OUTRA MENSAGEM1");
     EXPECT_EQ(tdb.scalar("select count(*) from confreguacob"), "1");
+}
+
+// A save failing at any statement of its transaction, the commit included,
+// gives the screen back as the user left it: still being edited, the memos,
+// the order of the map and the new rule as typed, nothing written; the next
+// "Gravar" writes everything a first save writes, the blocking note too.
+TEST_F(FormConfTest, AFailedSaveAtAnyStatementGivesTheScreenBackBeingEditedAndTheNextSaveWritesAll)
+{
+    const QString guardado = "select confmensnf || '|' || conf_ordem_map || '|' || (select ccpbloqobs from "
+                             "confclipadrao where ccpcod = 1) || '|' || (select count(*) from confreguacob) from conf "
+                             "where confempparcod = 10";
+    ASSERT_EQ(tdb.scalar(guardado), "MENSAGEM DA NOTA|2|BLOQUEADO|0");
+    form->tbAlterarClick(nullptr);
+    form->MemoMensNF->SetText("OUTRA MENSAGEM");
+    form->MemoCliPadraoBloqObs->SetText("BLOQUEADO POR ATRASO");
+    form->ComboOrdemMap->SetItemIndex(0);
+    form->EditDias->SetText("3");
+    form->MemoMens->SetText("TRES DIAS");
+    form->GravaRegra();
+    const auto tela = [this] {
+        return QStringList{QString::number(int(dm.QueryConf.State())), form->MemoMensNF->Text(),
+                           QString::number(form->MemoMensNF->ReadOnly()), form->MemoCliPadraoBloqObs->Text(),
+                           QString::number(form->ComboOrdemMap->ItemIndex()),
+                           QString::number(form->ComboOrdemMap->isEnabled()),
+                           QString::number(dm.QueryConfReguaCob.RecordCount())}
+            .join(u'|');
+    };
+    const QString digitada = tela();
+    ASSERT_EQ(digitada, QStringLiteral("%1|OUTRA MENSAGEM|0|BLOQUEADO POR ATRASO|0|1|1").arg(int(dsEdit)));
+    QStringList vistos;
+    bool gravou = false;
+    const int falhas = kv::test::FalhaEmCadaComando(
+        *vuzov,
+        [&] {
+            kv::ModalScript script;
+            script.press("&OK");
+            gravou = form->Grava();
+            vistos.clear();
+            for (const kv::ShownDialog &d : script.shown())
+                vistos << corpo(d);
+        },
+        [&](int comando) {
+            SCOPED_TRACE(comando);
+            EXPECT_FALSE(gravou);
+            ASSERT_EQ(vistos.size(), 1);
+            EXPECT_TRUE(vistos[0].contains(QStringLiteral("falha injetada no comando %1 (").arg(comando)))
+                << vistos[0].toStdString();
+            EXPECT_EQ(tela(), digitada);
+            EXPECT_EQ(tdb.scalar(guardado), "MENSAGEM DA NOTA|2|BLOQUEADO|0");
+        });
+    EXPECT_GT(falhas, 2);
+    EXPECT_TRUE(gravou);
+    EXPECT_TRUE(vistos.isEmpty()) << vistos.join(u'\n').toStdString();
+    EXPECT_EQ(tdb.scalar(guardado), "OUTRA MENSAGEM|1|BLOQUEADO POR ATRASO|1");
+    EXPECT_EQ(dm.QueryConf.State(), dsBrowse);
 }
 
 TEST_F(FormConfTest, TestarSendsTheFirstRuleThroughTheRowsMailSettings)
