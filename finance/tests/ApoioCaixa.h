@@ -62,6 +62,8 @@ struct BancoCaixa : BancoDeTela {
     // `dia` ("2026-03-11"), with its open history row. It is history: posted
     // before its day was closed, so the database's closed-day rule is held
     // off while the fixture writes it (a test of the rule posts otherwise).
+    // The deferred checks run before the rule is turned back on: PostgreSQL
+    // refuses to alter a table with checks still pending on it.
     void Movimento(int codigo, int caixa, const char *sigla, int conta, const char *valor, const char *dia,
                    int empresa = 10, int documento = 0) const
     {
@@ -72,6 +74,7 @@ struct BancoCaixa : BancoDeTela {
                                 "%3, '%7 10:00', %6, nullif(%5, 0), '%7', nullif(%8, 0) from tcxmv where "
                                 "tcxmvsigla = '%4';"
                                 "insert into cxmvs values (%1, %2, 'B', '%7 10:00', null, 'Lancamento no Caixa', 101);"
+                                "set constraints all immediate;"
                                 "alter table cxmv enable trigger cxmv_dia_fechado")
                      .arg(empresa)
                      .arg(codigo)
@@ -88,7 +91,7 @@ struct BancoCaixa : BancoDeTela {
     void ReescreveHistorico(const QString &sql) const
     {
         tdb.exec(QStringLiteral("alter table cxmv disable trigger cxmv_dia_fechado;") + sql
-                 + QStringLiteral(";alter table cxmv enable trigger cxmv_dia_fechado"));
+                 + QStringLiteral(";set constraints all immediate;alter table cxmv enable trigger cxmv_dia_fechado"));
     }
 
     // The message of the error `passo` raises; empty when it raises none.

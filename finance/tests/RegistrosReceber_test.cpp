@@ -32,6 +32,7 @@ struct RegistrosReceber : ::testing::Test, kv::test::BancoCaixa {
         tdb.exec("insert into tb (tbcod, tbdes) values (1, 'PARCIAL'), (2, 'INTEGRAL');"
                  "insert into tbon (tboncod, tbondes, tbonpp, tbon_conta_id) values (1, 'BONUS PEDIDO', 'N', 1), "
                  "(2, 'BONUS LIVRE', 'S', 2);"
+                 "insert into tc (tccod, tcdes) values (1, 'BONIFICACAO');"
                  "insert into pctbon (pctbontccod, pctbontboncod, pctbonpccod) values (1, 1, 77);"
                  "insert into grupo_conta (gc_id, gc_descricao, gc_codigo) values (3, 'VAZIO', '9');"
                  "select setval('seq_gc', 3);"

@@ -17,7 +17,8 @@ namespace {
 struct EstornoMovimento : ::testing::Test, kv::test::BancoCaixa {
     EstornoMovimento()
     {
-        tdb.exec("insert into tme (tmecod, tmedes, tmettme) values (5, 'LANCAMENTO ERRADO', 'L')");
+        tdb.exec("insert into tme (tmecod, tmedes, tmettme) values (5, 'LANCAMENTO ERRADO', 'L'), "
+                 "(9, 'DIGITACAO', 'L')");
         // A transfer from register 1 to register 2: each half names the other.
         Movimento(100, 1, "TR", 4, "50", "2026-03-25", 10, 101);
         Movimento(101, 2, "TR", 3, "50", "2026-03-25", 10, 100);
