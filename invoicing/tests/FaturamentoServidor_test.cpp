@@ -302,7 +302,7 @@ TEST_F(FaturamentoServidor, AnIndexOrderDocumentsItsInvoicedOrderWithoutTakingGo
     EXPECT_EQ(valor("select f_gerar_pedido_indice(700)"), "0");
     EXPECT_EQ(realiza(tdb, 700).section(' ', 3), "Pedido 700 faturado.");
     const QString daVenda = valor(escrito);
-    EXPECT_EQ(daVenda.section(' ', 4), "cpr 1/120");
+    EXPECT_EQ(daVenda.section(QLatin1Char(' '), 5), "cpr 1/120");
 
     const int indice = valor("select f_gerar_pedido_indice(700)").toInt();
     EXPECT_GE(indice, 100000000);
@@ -318,10 +318,12 @@ TEST_F(FaturamentoServidor, AnIndexOrderDocumentsItsInvoicedOrderWithoutTakingGo
     EXPECT_EQ(realiza(tdb, indice).section(' ', 3), QStringLiteral("Pedido %1 faturado.").arg(indice));
     // Its invoice is written, and the stock, the batch and the receivable
     // are the sale's alone.
-    EXPECT_EQ(valor(QStringLiteral("select count(*) from nf where nfpvcod = %1").arg(indice)), "1");
+    const QString nota = valor(QStringLiteral("select f_nf_viva_pedido(10, %1)").arg(indice));
+    EXPECT_NE(nota, "");
+    EXPECT_NE(nota, valor("select f_nf_viva_pedido(10, 700)"));
     EXPECT_EQ(valor(escrito), daVenda);
     // Cancelled, it gives back nothing it did not take.
-    tdb.exec(QStringLiteral("select f_cancelar_nf((select nfcod from nf where nfpvcod = %1), 101)").arg(indice));
+    tdb.exec(QStringLiteral("select f_cancelar_nf(%1, 101)").arg(nota));
     EXPECT_EQ(valor(escrito), daVenda);
 
     // What gives no index order: an order without an index, an index order
@@ -505,6 +507,9 @@ TEST_F(FaturamentoServidor, AWriteRefusedInsideTheServersFunctionsIsNamedAsThatW
     kv::test::Pedido(tdb, 700, 50, 212, "MP");
     kv::test::Item(tdb, 700, 1, 101, "2", "60");
     tdb.exec("update pv set pvindice = 3, pvsit = 'APROVADO', pvbloq = 'N'");
+    // Its invoice, which an index order documents.
+    tdb.exec("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfpvcod) values "
+             "(900, 10, 50, 900, '1', 'FT', 700)");
     kv::test::Pedido(tdb, 701, 50, 211);
     kv::test::Item(tdb, 701, 1, 101, "2", "60");
     tdb.exec(R"(create function tst_recusa() returns trigger language plpgsql as $$
@@ -533,7 +538,7 @@ TEST_F(FaturamentoServidor, AWriteRefusedInsideTheServersFunctionsIsNamedAsThatW
         EXPECT_TRUE(mensagem.startsWith(QString::fromUtf8(c.escrita))) << mensagem.toStdString();
         EXPECT_TRUE(mensagem.contains(QLatin1String("gravacao recusada"))) << mensagem.toStdString();
     }
-    EXPECT_EQ(linhas("nf"), 0);
+    EXPECT_EQ(linhas("nf"), 1);
     EXPECT_EQ(valor("select count(*) from pv"), "2");
 }
 

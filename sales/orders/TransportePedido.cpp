@@ -24,7 +24,7 @@ void PreparaTransportePedido(TQuery &q, const FiltroTransportePedido &filtro)
     QString sql = QStringLiteral(
         "select pvcod,pvempparcod,pvcliparcod,par_cli.pardes as par_cli_pardes ,pvcadhorario,opnfcod,opnftopnfcod,"
         "pvvltotal ,pvtranspparcod,par_transp.pardes as par_transp_pardes ,pvvlfreteentrega,pvdtentrega ,loccod,"
-        "locdes,tccod,tcdes,tctdoc ,case when PVPESOBRUTO > 0 then PVPESOBRUTO else "
+        "locdes,tccod,tcdes,tctdoc ,case when PVPESOBRUTO > 0 then PVPESOBRUTO else ")
         + PesoLinhasPedido(QStringLiteral("uvepesobruto"))
         + QStringLiteral(" end as pesobruto ,case when PVPESOliq > 0 then PVPESOliq else ")
         + PesoLinhasPedido(QStringLiteral("uvepesoliq"))

@@ -160,9 +160,9 @@ TEST_F(ConsultaPV, AnOrderOfSeveralInvoicesIsListedAndCountedOnce)
             EXPECT_EQ(pedidos->FieldByName(QStringLiteral("nfnum"))->AsInteger(), 501);
     const auto totais = abre(kv::SqlTotaisConsultaPedidos(10, f));
     EXPECT_EQ(QStringLiteral("%1 %2 %3")
-                  .arg(totais->Fields(0)->AsFloat())
-                  .arg(totais->Fields(1)->AsFloat())
-                  .arg(totais->Fields(2)->AsInteger()),
+                  .arg(totais->Fields()[0]->AsFloat())
+                  .arg(totais->Fields()[1]->AsFloat())
+                  .arg(totais->Fields()[2]->AsInteger()),
               "500 495 3");
     const auto produtos = abre(kv::SqlProdutosConsultaPedidos(10, f));
     ASSERT_TRUE(produtos->Locate(QStringLiteral("pviprocod"), 2));
