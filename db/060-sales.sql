@@ -145,6 +145,10 @@ create table pv (
   pvtranspparcod                  integer,
   pvusuparcod                     integer,
   pvvlfreteentrega                numeric,
+  -- On an index order only: the invoiced order whose sale it documents
+  -- (f_gerar_pedido_indice); its invoice moves no goods and makes no
+  -- receivable, which the order's own invoice already did.
+  pvindicepvcod                   integer,
   primary key (pvempparcod, pvcod)
 );
 create index pv_pvempparcod_pvdlanc on pv (pvempparcod, pvdlanc);
@@ -511,6 +515,7 @@ begin
   v_pv.pvbloq := 'N';
   v_pv.pvbloqobs := null;
   v_pv.pvdescpvcod := null;
+  v_pv.pvindicepvcod := null;
   insert into pv select v_pv.*;
 
   for v_pvi in select * from pvi where pvipvcod = p_pedido and pvipvempparcod = v_pv.pvempparcod

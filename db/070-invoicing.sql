@@ -1535,6 +1535,7 @@ declare
   v_produtos integer[];
   v_anterior text;
   v_carga integer;
+  v_documenta boolean;
 begin
   perform f_trava_faturamento(p_empresa, array[p_pedido]);
   select * into p from pv where pvempparcod = p_empresa and pvcod = p_pedido;
@@ -1569,6 +1570,9 @@ begin
     return query select 0, 0, ''::text, 'Pedido ' || p_pedido || ' sem itens atendidos.';
     return;
   end if;
+  -- An index order documents a sale its order's invoice already made: its
+  -- invoice takes no goods, batches or receivable again.
+  v_documenta := p.pvindicepvcod is not null;
   select * into o from opnf where opnfcod = p.pvopnfcod;
   if not exists (select 1 from eol join el on elempparcod = eolempparcod and ellaycod = eollaycod
                   where eolempparcod = p_empresa and eolopnfcod = p.pvopnfcod) then
@@ -1776,7 +1780,7 @@ begin
 
       -- Batches, earliest expiry first; a need the batches do not cover is
       -- left uncovered.
-      v_falta := i.pviqtdeatecar * i.pviuvemult;
+      v_falta := case when v_documenta then 0 else i.pviqtdeatecar * i.pviuvemult end;
       for l in select * from lote where ltprocod = i.pviprocod and ltempparcod = p_empresa and ltestoque > 0
                 order by ltvalidade, ltnumero for update loop
         exit when v_falta <= 0;
@@ -1798,7 +1802,7 @@ begin
 
       -- Stock by the operation's stock kind; what was served but not
       -- invoiced becomes divergence.
-      if v_status in ('C', 'G', 'GC') then
+      if v_status in ('C', 'G', 'GC') and not v_documenta then
         v_atendida := i.pviqtdeate;
         v_uvedes := i.pviuvedes;
         perform f_insert_estmv(p_empresa, i.pviprocod, i.pviuvessegcod, v_uvedes, i.pviuveun, i.pviuvemult, 'S',
@@ -1895,7 +1899,7 @@ begin
     end loop;
 
     -- The receivable.
-    if trim(o.opnfcpr) = 'S' then
+    if trim(o.opnfcpr) = 'S' and not v_documenta then
       v_cpr := nextval(('seq_cpr' || p_empresa)::regclass);
       insert into cpr (cprempparcod, cprcod, cprtipo, cpr_conta_id, cprmodg, cprparcod, cprdevparcod, cprdocnum,
                        cprdocserie, cprprev, cprdemi, cprdlan, cprvt, cprobs, cprfunparcod, cprrcaparcod,
@@ -2255,18 +2259,21 @@ begin
   return query select p_servico, v_num, v_serie, 'Nota de serviço faturada.'::text;
 end $$;
 
--- The index order of an order that has an index (pvindice > 0), which the
--- invoicing screens invoice after the order itself. What an index means
--- beyond that is not stated anywhere, so the rule kept is the least that
--- lets the screens go on: a new order of the same company, coded from
--- pv_pvcod_seq, copying the order's header and lines as they are (quantities,
--- served quantities and values), on the same loading, approved ('AA',
--- situation "APROVADO", not blocked) and without an index of its own, so
--- that it is invoiced once and never gives an index order again; it refers
--- to the order (pvrefpvcod), and the products' reservations are counted
--- again. The order is found by its code alone (its codes are unique across
--- companies only in the global range); a code found in no company or in
--- several gives 0.
+-- The index order of an invoiced order that has an index (pvindice > 0),
+-- which the invoicing screens invoice right after the order itself. What an
+-- index means beyond that is not stated anywhere; what is sure is that the
+-- goods and the receivable are the order's and its invoice has taken them.
+-- So the index order is a document of that sale: a new order of the same
+-- company, coded from pv_pvcod_seq, copying the order's header and lines
+-- as they are, on the same loading, approved ('AA', situation "APROVADO",
+-- not blocked), without an index or a companion invoice of its own,
+-- referring to the order (pvrefpvcod) and marked as its index order
+-- (pvindicepvcod), whose invoice f_realizar_faturamento writes without
+-- stock, batches or receivable. An order not invoiced yet, or without an
+-- index, gives none (0); one whose index order is still waiting for its
+-- invoice gives that one again, never a second. The order is found by its
+-- code alone (its codes are unique across companies only in the global
+-- range); a code found in no company or in several gives 0.
 create or replace function f_gerar_pedido_indice(p_pedido integer) returns integer
 language plpgsql as $$
 declare
@@ -2278,17 +2285,30 @@ begin
   if (select count(*) from pv where pvcod = p_pedido) <> 1 then
     return 0;
   end if;
-  select * into v_pv from pv where pvcod = p_pedido;
+  -- Under the order's row: two workstations asking at once make one.
+  select * into v_pv from pv where pvcod = p_pedido for update;
+  if coalesce(v_pv.pvindice, 0) <= 0 or v_pv.pvindicepvcod is not null
+     or f_nf_viva_pedido(v_pv.pvempparcod, p_pedido) is null then
+    return 0;
+  end if;
+  select pvcod into v_novo from pv
+   where pvempparcod = v_pv.pvempparcod and pvindicepvcod = p_pedido and trim(coalesce(pvsta, '')) = 'AA'
+   order by pvcod limit 1;
+  if found then
+    return v_novo;
+  end if;
   v_novo := nextval('pv_pvcod_seq');
   v_pv.pvcod := v_novo;
   v_pv.pvnumped := v_novo;
   v_pv.pvrefpvcod := p_pedido;
+  v_pv.pvindicepvcod := p_pedido;
   v_pv.pvsta := 'AA';
   v_pv.pvsit := 'APROVADO';
   v_pv.pvbloq := 'N';
   v_pv.pvbloqobs := null;
   v_pv.pvindice := 0;
   v_pv.pv_indice := 0;
+  v_pv.pvacompanhamento := 'N';
   v_pv.pvcadhorario := v_agora;
   v_pv.pvdlanc := v_agora;
   v_pv.pvalthorario := null;
@@ -2304,8 +2324,8 @@ begin
     v_pvi.pvipvcod := v_novo;
     insert into pvi select v_pvi.*;
   end loop;
-  insert into pvs (pvspvempparcod, pvspvcod, pvspvsta, pvsdhi, pvsobs, pvspvtccod, pvspvppcod)
-  values (v_pv.pvempparcod, v_novo, 'AA', now(), 'Pedido índice do pedido ' || p_pedido || '.', v_pv.pvtccod,
+  insert into pvs (pvspvempparcod, pvspvcod, pvsdhi, pvspvsta, pvsobs, pvspvtccod, pvspvppcod)
+  values (v_pv.pvempparcod, v_novo, now(), 'AA', 'Pedido índice do pedido ' || p_pedido || '.', v_pv.pvtccod,
           v_pv.pvppcod);
   perform f_tratar_reserva(v_pv.pvempparcod,
                            array(select distinct pviprocod from pvi where pvipvempparcod = v_pv.pvempparcod

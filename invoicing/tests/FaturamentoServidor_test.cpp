@@ -282,28 +282,62 @@ TEST_F(FaturamentoServidor, AnInvoicedLoadingIsInvoicedInItsRowAsInItsHistoryWha
     }
 }
 
-TEST_F(FaturamentoServidor, AnIndexOrderIsAnApprovedCopyOnTheSameLoadingThatIsInvoicedOnce)
+TEST_F(FaturamentoServidor, AnIndexOrderDocumentsItsInvoicedOrderWithoutTakingGoodsOrMoneyAgain)
 {
+    // The order with an index under an operation with a receivable, served
+    // from a batch.
+    tdb.exec("insert into lote (ltid, ltnumero, ltprocod, ltempparcod, ltestoque, ltvalidade) values "
+             "(1, 'L1', 1, 10, 100, '2030-01-01')");
     kv::test::Pedido(tdb, 700, 50, 212, "MP");
     kv::test::Item(tdb, 700, 1, 101, "2", "60");
     tdb.exec("update pv set pvindice = 3, pvcarcod = 5, pvsit = 'APROVADO', pvbloq = 'N'");
+    // Goods, batches, movements and money, as one text.
+    const QString escrito = QStringLiteral(
+        "select (select trim_scale(estqtde) || '/' || trim_scale(estqtdecont) || '/' || trim_scale(estqtderes) || '/' "
+        "|| trim_scale(estqtdediverg) from est where estempparcod = 10 and estprocod = 1) || ' lote ' || (select "
+        "trim_scale(ltestoque) from lote where ltid = 1) || ' mv ' || (select count(*) from estmv) || ' cpr ' || "
+        "(select count(*) from cpr) || '/' || (select coalesce(trim_scale(sum(cprpgv)), 0) from cprpg)");
+
+    // Before its order's invoice there is no sale to document.
+    EXPECT_EQ(valor("select f_gerar_pedido_indice(700)"), "0");
+    EXPECT_EQ(realiza(tdb, 700).section(' ', 3), "Pedido 700 faturado.");
+    const QString daVenda = valor(escrito);
+    EXPECT_EQ(daVenda.section(QLatin1Char(' '), 5), "cpr 1/120");
+
     const int indice = valor("select f_gerar_pedido_indice(700)").toInt();
     EXPECT_GE(indice, 100000000);
     EXPECT_EQ(valor(QStringLiteral("select pvempparcod || ' ' || pvsta || ' ' || pvsit || ' ' || pvbloq || ' ' || "
-                                   "trim_scale(pvindice) || ' ' || pvrefpvcod || ' ' || pvcarcod || ' ' || "
-                                   "trim_scale(pvvtatecar) || ' ' || (select count(*) from pvi where pvipvcod = pvcod) "
-                                   "from pv where pvcod = %1")
+                                   "trim_scale(pvindice) || ' ' || pvrefpvcod || ' ' || pvindicepvcod || ' ' || "
+                                   "pvcarcod || ' ' || pvacompanhamento || ' ' || trim_scale(pvvtatecar) || ' ' || "
+                                   "(select count(*) from pvi where pvipvcod = pvcod) from pv where pvcod = %1")
                         .arg(indice)),
-              "10 AA APROVADO N 0 700 5 120 1");
-    // It reserves what it holds until it is invoiced.
-    EXPECT_EQ(valor("select trim_scale(estqtderes) from est where estempparcod = 10 and estprocod = 1"), "48");
+              "10 AA APROVADO N 0 700 700 5 N 120 1");
+    // Asked again before it is invoiced, the same one.
+    EXPECT_EQ(valor("select f_gerar_pedido_indice(700)").toInt(), indice);
     EXPECT_EQ(recusas(indice), "");
     EXPECT_EQ(realiza(tdb, indice).section(' ', 3), QStringLiteral("Pedido %1 faturado.").arg(indice));
-    EXPECT_EQ(valor("select pvsta from pv where pvcod = 700"), "MP");
-    // A code in two companies is not guessed at.
+    // Its invoice is written, and the stock, the batch and the receivable
+    // are the sale's alone.
+    const QString nota = valor(QStringLiteral("select f_nf_viva_pedido(10, %1)").arg(indice));
+    EXPECT_NE(nota, "");
+    EXPECT_NE(nota, valor("select f_nf_viva_pedido(10, 700)"));
+    EXPECT_EQ(valor(escrito), daVenda);
+    // Cancelled, it gives back nothing it did not take.
+    tdb.exec(QStringLiteral("select f_cancelar_nf(%1, 101)").arg(nota));
+    EXPECT_EQ(valor(escrito), daVenda);
+
+    // What gives no index order: an order without an index, an index order
+    // itself, a code in two companies.
+    kv::test::Pedido(tdb, 702, 50, 212, "MP");
+    kv::test::Item(tdb, 702, 1, 101, "1", "60");
+    tdb.exec("update pv set pvsit = 'APROVADO', pvbloq = 'N' where pvcod = 702");
+    EXPECT_EQ(realiza(tdb, 702).section(' ', 3), "Pedido 702 faturado.");
     kv::test::Pedido(tdb, 701, 50, 212, "MP", 2, 1, 11);
     kv::test::Pedido(tdb, 701, 50, 212, "MP", 2, 1, 10);
-    EXPECT_EQ(valor("select f_gerar_pedido_indice(701)"), "0");
+    for (const int pedido : {702, indice, 701}) {
+        SCOPED_TRACE(pedido);
+        EXPECT_EQ(valor(QStringLiteral("select f_gerar_pedido_indice(%1)").arg(pedido)), "0");
+    }
 }
 
 TEST_F(FaturamentoServidor, AnOrderOfMoreLinesThanAnInvoiceHoldsGivesTwoInvoices)
@@ -473,6 +507,9 @@ TEST_F(FaturamentoServidor, AWriteRefusedInsideTheServersFunctionsIsNamedAsThatW
     kv::test::Pedido(tdb, 700, 50, 212, "MP");
     kv::test::Item(tdb, 700, 1, 101, "2", "60");
     tdb.exec("update pv set pvindice = 3, pvsit = 'APROVADO', pvbloq = 'N'");
+    // Its invoice, which an index order documents.
+    tdb.exec("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfpvcod) values "
+             "(900, 10, 50, 900, '1', 'FT', 700)");
     kv::test::Pedido(tdb, 701, 50, 211);
     kv::test::Item(tdb, 701, 1, 101, "2", "60");
     tdb.exec(R"(create function tst_recusa() returns trigger language plpgsql as $$
@@ -501,7 +538,7 @@ TEST_F(FaturamentoServidor, AWriteRefusedInsideTheServersFunctionsIsNamedAsThatW
         EXPECT_TRUE(mensagem.startsWith(QString::fromUtf8(c.escrita))) << mensagem.toStdString();
         EXPECT_TRUE(mensagem.contains(QLatin1String("gravacao recusada"))) << mensagem.toStdString();
     }
-    EXPECT_EQ(linhas("nf"), 0);
+    EXPECT_EQ(linhas("nf"), 1);
     EXPECT_EQ(valor("select count(*) from pv"), "2");
 }
 

@@ -46,7 +46,12 @@ QString colunasPedido()
         "cast(substr(pvobsped,1,254) as varchar(254)) as pvobsped, "
         "cast(substr(pvobsmapa,1,254) as varchar(254)) as pvobsmapa, par_cli.parcnpjcpf, par_cli.parierg, "
         "par_cli.parfan, par_rca.parfan as rcafan, locdes, veides, par_mot.pardes as motorista, "
-        "par_prom.pardes as promotor, nfnum, to_char(pvalthorario, 'DD/MM/YYYY HH24:MI:SS') as pvalteracao, "
+        "par_prom.pardes as promotor, "
+        // The first of its live invoices: an order of more lines than an
+        // invoice holds has several, and a join would list it (and count its
+        // value and lines) once per invoice.
+        "(select min(nfnum) from nf where nfpvcod = pvcod and nfempparcod = pvempparcod and nfsta <> 'EX') as nfnum, "
+        "to_char(pvalthorario, 'DD/MM/YYYY HH24:MI:SS') as pvalteracao, "
         "case when pvsta = 'EX' then pvacao end as pvacao, "
         "case when pvsta = 'EX' then pvaltusuparcod || ' - ' || coalesce(par_alt.parfan,'') end as usuexclusao");
 }
@@ -63,7 +68,6 @@ QString origem()
         "left join car on carcod = pvcarcod and carempparcod = pvempparcod left join vei on veicod = carveicod "
         "left join par par_mot on par_mot.parcod = carmotparcod left join prom on promparcod = clipromparcod "
         "left join par par_prom on par_prom.parcod = promparcod "
-        "left join nf on nfpvcod = pvcod and nfempparcod = pvempparcod and nfsta <> 'EX' "
         "left join pro on procod = pviprocod left join marcas on marcascod = promarcascod "
         "left join scat on scatcod = proscatcod left join cat on catcod = procatcod "
         "left join secp on secpcod = prosecpcod left join depp on deppcod = prodeppcod "

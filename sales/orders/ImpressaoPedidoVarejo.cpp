@@ -129,8 +129,9 @@ ImpressaoPedidoPV::ImpressaoPedidoPV(bool aprovacao, bool cupomFiscal)
     : Aprovacao(aprovacao && !cupomFiscal), CupomFiscal(cupomFiscal)
 {
     aprovacao = aprovacao || cupomFiscal;
-    // The approval screen's statements take the order's code only.
-    const bool porEmpresa = !Aprovacao;
+    // Every screen shows an order of the current company, and each company
+    // numbers the orders of these screens from its own sequence: the code
+    // alone would print another company's order of the same number with it.
     QAuxPV.SetName(QStringLiteral("QAuxPV"));
     QAuxPV.SetDatabase(vuzov);
     QAuxPV.SQL.SetText(
@@ -140,7 +141,7 @@ ImpressaoPedidoPV::ImpressaoPedidoPV(bool aprovacao, bool cupomFiscal)
                        "                          join par cli on cli.parcod = pvcliparcod \n"
                        "                          join par vend on vend.parcod = pvparcod\n"
                        "                          join opnf on opnfcod = pvopnfcod\n")
-        + (porEmpresa ? QStringLiteral("and  pvcod =:0 and pvempparcod =:1;") : QStringLiteral("and  pvcod =:0;")));
+        + QStringLiteral("and  pvcod =:0 and pvempparcod =:1;"));
     QAuxPVI.SetName(QStringLiteral("QAuxPVI"));
     QAuxPVI.SetDatabase(vuzov);
     // The lines in the order they were entered. The approval statement joins
@@ -158,9 +159,7 @@ ImpressaoPedidoPV::ImpressaoPedidoPV(bool aprovacao, bool cupomFiscal)
                              "                       join uve on procod=uveestprocod and uveestempparcod = "
                              "pvipvempparcod\n"
                              "                       join sseg on uvessegcod=ssegcod  and ssegcod  = pviuvessegcod\n"
-                             "and\n pvipvcod = :0")
-                  + (cupomFiscal ? QStringLiteral(" and pvipvempparcod = :1") : QString())
-                  + QStringLiteral("\norder by pviseq;")
+                             "and\n pvipvcod = :0 and pvipvempparcod = :1\norder by pviseq;")
             : QStringLiteral("select *\nfrom pvi \nwhere\n pvipvcod = :0 and pvipvempparcod =:1\norder by pviseq;"));
     QAuxPV.AfterScroll = [this](TDataSet *) { abreItens(); };
 }
@@ -173,8 +172,7 @@ void ImpressaoPedidoPV::abreItens()
     if (QAuxPV.IsEmpty())
         return;
     QAuxPVI.Params[0].SetAsInteger(QAuxPV.FieldByName(QStringLiteral("pvcod"))->AsInteger());
-    if (!Aprovacao || CupomFiscal)
-        QAuxPVI.Params[1].SetAsInteger(QAuxPV.FieldByName(QStringLiteral("pvempparcod"))->AsInteger());
+    QAuxPVI.Params[1].SetAsInteger(QAuxPV.FieldByName(QStringLiteral("pvempparcod"))->AsInteger());
     QAuxPVI.Open();
 }
 
@@ -202,8 +200,7 @@ bool ImpressaoPedidoPV::AbrePedido(int pedido)
 {
     QAuxPV.Close();
     QAuxPV.Params[0].SetAsInteger(pedido);
-    if (!Aprovacao)
-        QAuxPV.Params[1].SetAsInteger(CodigoEmpresa);
+    QAuxPV.Params[1].SetAsInteger(CodigoEmpresa);
     QAuxPV.Open();
     abreItens();
     return !QAuxPV.IsEmpty();

@@ -38,8 +38,8 @@ public:
     // nothing to print.
     QString Imprime(int pedido, const QString &formaPagamento, TDataSet *pedidoTela = nullptr);
 
-    // Opens the print queries on the order (retail: of the current
-    // company); false when it is not stored.
+    // Opens the print queries on the current company's order of that code;
+    // false when it is not stored.
     bool AbrePedido(int pedido);
 
     // The text print of the order open in QAuxPV to the port, or to the

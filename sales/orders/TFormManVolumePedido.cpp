@@ -1,4 +1,5 @@
 #include "sales/orders/TFormManVolumePedido.h"
+#include "sales/orders/TransportePedido.h"
 
 #include "core/DialogosBusca.h"
 #include "core/EstadoBotoes.h"
@@ -45,13 +46,16 @@ TFormManVolumePedido::TFormManVolumePedido(QWidget *parent) : TFormBase(parent)
 
     QPV.SetName(QStringLiteral("QPV"));
     QPV.SetDatabase(vuzov);
-    // The first line (in the order's line order) proposes the weights.
+    // A weight never stored is proposed as what the order's served lines
+    // weigh together (the loading assembly trusts a stored weight for the
+    // whole order). One row per order.
     QPV.SQL.SetText(QStringLiteral(
         "select  pvcod,pvcadhorario,pvempparcod,pvcanal ,pvsta,pvcliparcod,pvvltotal,pvvol ,pvpesobruto,pvpesoliq ,"
-        "case when pvpesobruto > 0  then pvpesobruto  else uvepesobruto * pviqtdeate end as f_pvpesobruto ,"
-        "case when pvpesoliq  > 0   then pvpesoliq    else uvepesoliq * pviqtdeate end as f_pvpesoliq from pv join "
-        "pvi on pvipvcod = pvcod and pvipvempparcod = pvempparcod join uve on uvecod = pviuvecod and uveprocod = "
-        "pviprocod where pvcod = :0 and pvempparcod = :1 order by pviseq"));
+        "case when pvpesobruto > 0  then pvpesobruto  else %1 end as f_pvpesobruto ,"
+        "case when pvpesoliq  > 0   then pvpesoliq    else %2 end as f_pvpesoliq from pv "
+        "where pvcod = :0 and pvempparcod = :1")
+                        .arg(kv::PesoLinhasPedido(QStringLiteral("uvepesobruto")),
+                             kv::PesoLinhasPedido(QStringLiteral("uvepesoliq"))));
     QPV.SetCachedUpdates(true);
     QPV.SetUpdateObject(&USPV);
     USPV.ModifySQL.SetText(QStringLiteral("update pv set pvvol = :pvvol, pvpesobruto = :pvpesobruto, pvpesoliq = "

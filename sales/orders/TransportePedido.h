@@ -2,8 +2,7 @@
 // The order list of the transport screen: sale orders by period, carrier,
 // delivery date and status, each with its customer, locality, collection
 // type, carrier, delivery freight and date, and its weights (the stored
-// ones when positive, otherwise the sum of the packaging weights of its
-// lines, one per line).
+// ones when positive, otherwise what its served lines weigh).
 
 #include <QDate>
 #include <QString>
@@ -25,6 +24,12 @@ struct FiltroTransportePedido {
     // The statuses ticked ("AP", "MT" ...); none gives an empty list.
     QStringList status;
 };
+
+// What the served lines of the order in the statement's row (`pvcod`,
+// `pvempparcod`) weigh together, by the packaging weight column given
+// ("uvepesobruto", "uvepesoliq"): the weight the order screens propose
+// while none is stored. A subselect, so the row stays one per order.
+QString PesoLinhasPedido(const QString &coluna);
 
 // The status code of an item of the status list: its text before " -",
 // without blanks ("AP  - Aceito Pendente " gives "AP").

@@ -91,8 +91,8 @@ TEST_F(BuscaBalcao, WhatEachFilterKeeps)
     } casos[] = {
         {"the dialog's defaults", filtro(padrao, padraoTipos), "207,201"},
         {"no status ticked", filtro({}, Tipos), ""},
-        {"every status, every kind", filtro(Todos, Tipos), "207,205,204,204,202,201"},
-        {"kind C only: the order without operation too", filtro(Todos, {QStringLiteral("C")}), "204,204,202"},
+        {"every status, every kind", filtro(Todos, Tipos), "207,205,204,202,201"},
+        {"kind C only: the order without operation too", filtro(Todos, {QStringLiteral("C")}), "204,202"},
         {"one customer", cliente, "205,201"},
         {"a representative limited to his own", vendedor, "205"},
     };

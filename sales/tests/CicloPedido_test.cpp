@@ -178,12 +178,22 @@ update pv set pvobsped = 'MATRIZ' where pvempparcod = 10;
         {"purchase history of the customer", [this] {
              tdb.exec("insert into nf (nfcod, nfempparcod, nfnum, nfserie, nfparcod, nfpvcod, nfopnfcod, nfsta, "
                       "nfdtemi) values (1, 10, 1, '1', 50, 900, 1, 'IM', now());"
-                      "insert into pro (procod, prodes) values (1, 'ARROZ');"
-                      "insert into nfi (nfinfcod, nfiprocod, nfiuvecod) values (1, 1, 0)");
-             const kv::SqlComParametros s = kv::SqlHistoricoCompras(50, {});
-             return tdb.scalar("select count(*) from (" + QString(s.texto).replace(":0", "50") + ") h");
+                      "insert into pro (procod, prodes) values (1, 'ARROZ'), (2, 'FEIJAO');"
+                      "insert into nfi (nfinfcod, nfiprocod, nfiuvecod) values (1, 1, 0), (1, 2, 0)");
+             // The invoice once, however many lines it has; a product
+             // keeps the invoices that have a line of it.
+             QStringList contagens;
+             for (const char *produto : {"", "2", "3"}) {
+                 kv::FiltroHistoricoCompras filtro;
+                 filtro.produto = QString::fromLatin1(produto);
+                 const kv::SqlComParametros s = kv::SqlHistoricoCompras(50, filtro);
+                 contagens << tdb.scalar(
+                     "select count(*) from ("
+                     + QString(s.texto).replace(":0", "50").replace(":1", QString::fromLatin1(produto)) + ") h");
+             }
+             return contagens.join(u'/');
          },
-         "1"},
+         "1/1/0"},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);

@@ -158,21 +158,35 @@ TEST_F(ImpressaoVarejo, ApprovalPrintsItsOwnLineColumnsThroughTheSameReport)
               QStringList{});
 }
 
-TEST_F(ImpressaoVarejo, RetailFindsTheCurrentCompanysOrderApprovalTheCodeAlone)
+TEST_F(ImpressaoVarejo, EveryScreenPrintsTheCurrentCompanysOrderAndNoneOfAnotherCompanyOfTheSameCode)
 {
+    // Each company numbers these orders from its own sequence: company 20
+    // has an order 700 too, and order 701 of company 20 alone.
     tdb.exec("insert into par (parcod, pardes, parmuncod) values (20, 'FILIAL', 1); insert into emp (empparcod) "
-             "values (20); update pv set pvempparcod = 20 where pvcod = 700; update pvi set pvipvempparcod = 20");
-    {
-        kv::ImpressaoPedidoPV varejo(false);
+             "values (20); insert into est (estempparcod, estprocod, estqtde) values (20, 1, 0);"
+             "insert into pv (pvempparcod, pvcod, pvsta, pvcliparcod, pvparcod, pvtccod, pvopnfcod, pvvt) select 20, "
+             "c, 'AA', pvcliparcod, pvparcod, pvtccod, pvopnfcod, 99 from pv, (values (700), (701)) v(c) where pvcod "
+             "= 700 and pvempparcod = 10;"
+             "delete from pvi; insert into pvi (pvipvempparcod, pvipvcod, pviprocod, pviuvessegcod, pviqtde, "
+             "pviuvemult, pvivv, pvivvate) values (10, 700, 1, 101, 3, 12, 30, 27), (20, 700, 1, 101, 5, 12, 30, 27)");
+    const struct {
+        const char *tela;
+        bool aprovacao, cupom;
+    } telas[] = {{"retail", false, false}, {"approval", true, false}, {"coupon", true, true}};
+    for (const auto &t : telas) {
+        SCOPED_TRACE(t.tela);
+        kv::ImpressaoPedidoPV impressao(t.aprovacao, t.cupom);
+        ASSERT_TRUE(impressao.AbrePedido(700));
+        EXPECT_EQ(impressao.QAuxPV.RecordCount(), 1);
+        EXPECT_EQ(impressao.QAuxPV.FieldByName(QStringLiteral("pvempparcod"))->AsInteger(), 10);
+        EXPECT_EQ(impressao.QAuxPVI.RecordCount(), 1);
+        EXPECT_EQ(impressao.QAuxPVI.FieldByName(QStringLiteral("pviqtde"))->AsInteger(), 3);
         kv::ModalScript script;
         script.press(QStringLiteral("&OK"));
-        EXPECT_EQ(varejo.Imprime(700, QString()), "");
+        EXPECT_EQ(impressao.Imprime(701, QString()), "");
         EXPECT_EQ(script.last().text.section(u'\n', 1), "Nestas condições não há o que ser impresso.");
-        EXPECT_TRUE(chamadas.isEmpty());
     }
-    kv::ImpressaoPedidoPV aprovacao(true);
-    ASSERT_TRUE(aprovacao.AbrePedido(700));
-    EXPECT_EQ(aprovacao.QAuxPV.FieldByName(QStringLiteral("pvempparcod"))->AsInteger(), 20);
+    EXPECT_TRUE(chamadas.isEmpty());
 }
 
 TEST_F(ImpressaoVarejo, ApprovalLinesShowTheSalePricePerUnitAndTheSaleTotal)

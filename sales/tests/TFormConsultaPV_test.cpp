@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,43 @@ TEST_F(ConsultaPV, EachFilterKeepsItsOrders)
         EXPECT_EQ(lista(f), QString::fromUtf8(c.pedidos));
     }
     EXPECT_EQ(kv::FiltroStatusConsultaPV({QStringLiteral("EX"), QStringLiteral("AB")}), " and pvsta in ('AB','EX') ");
+}
+
+TEST_F(ConsultaPV, AnOrderOfSeveralInvoicesIsListedAndCountedOnce)
+{
+    // The invoiced order went out in two invoices (more lines than one
+    // holds) after a cancelled one; another company's invoice shares its
+    // order code.
+    tdb.exec("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfpvcod) values "
+             "(1, 10, 50, 500, '1', 'EX', 902), (2, 10, 50, 501, '1', 'FT', 902), (3, 10, 50, 502, '1', 'FT', 902), "
+             "(4, 20, 50, 400, '1', 'FT', 902)");
+    kv::FiltroConsultaPV f;
+    f.qualquerData = true;
+    f.status = kv::StatusConsultaPV();
+    EXPECT_EQ(lista(f), "900,901,902");
+    const auto abre = [this](const kv::SqlComParametros &s) {
+        auto q = std::make_unique<TQuery>();
+        q->SetDatabase(&db);
+        q->SQL.SetText(s.texto);
+        for (int i = 0; i < s.parametros.size(); ++i)
+            q->Params[i].SetValue(s.parametros[i]);
+        q->Open();
+        return q;
+    };
+    const auto pedidos = abre(kv::SqlConsultaPedidos(10, f, 0, false));
+    for (; !pedidos->Eof(); pedidos->Next())
+        if (pedidos->FieldByName(QStringLiteral("pvcod"))->AsInteger() == 902)
+            EXPECT_EQ(pedidos->FieldByName(QStringLiteral("nfnum"))->AsInteger(), 501);
+    const auto totais = abre(kv::SqlTotaisConsultaPedidos(10, f));
+    EXPECT_EQ(QStringLiteral("%1 %2 %3")
+                  .arg(totais->Fields()[0]->AsFloat())
+                  .arg(totais->Fields()[1]->AsFloat())
+                  .arg(totais->Fields()[2]->AsInteger()),
+              "500 495 3");
+    const auto produtos = abre(kv::SqlProdutosConsultaPedidos(10, f));
+    ASSERT_TRUE(produtos->Locate(QStringLiteral("pviprocod"), 2));
+    EXPECT_EQ(produtos->FieldByName(QStringLiteral("pviqtde"))->AsString(), "10");
+    EXPECT_EQ(produtos->FieldByName(QStringLiteral("pvivltotal"))->AsString(), "350");
 }
 
 TEST(ConsultaPVCores, ShortLinesAreRedAndNotedOrdersGreen)

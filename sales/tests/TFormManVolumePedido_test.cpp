@@ -1,4 +1,4 @@
-// The volumes of an order: weights proposed from the first line's packaging
+// The volumes of an order: weights proposed as what its served lines weigh
 // until they are stored, then shown as stored.
 
 #include "platform/db/TField.h"
@@ -15,7 +15,7 @@
 namespace {
 
 // Order 700 of company 10: 4 boxes of product 1 (6.5 kg gross, 6 kg net
-// each) then 3 bundles of product 2, no weight stored. Company 20's 700 has
+// each) then 3 bundles of product 2 (10.2 and 10 kg), no weight stored. Company 20's 700 has
 // its weights stored; 701 is invoiced and 702 a purchase.
 struct VolumesPedido : kv::test::TelaRetaguarda<TFormManVolumePedido> {
     VolumesPedido()
@@ -43,8 +43,9 @@ TEST_F(VolumesPedido, WeightsNeverStoredAreProposedAndOnceSavedShownAsStored)
     kv::test::EscolheNaBusca(f->tbBuscar, QStringLiteral("pvcod"), 700);
     EXPECT_EQ(f->EditParDes->Text(), "MERCADO BOM");
     EXPECT_EQ(f->QPvi.RecordCount(), 2);
-    // The first line's packaging weight times its served quantity.
-    EXPECT_EQ(pesos(), "26,00/24,00");
+    // Every line's packaging weight times its served quantity, added up
+    // (the first line alone weighs 26,00/24,00).
+    EXPECT_EQ(pesos(), "56,60/54,00");
     EXPECT_TRUE(f->tbAlterar->isEnabled());
 
     f->tbAlterar->Click();
@@ -58,7 +59,7 @@ TEST_F(VolumesPedido, WeightsNeverStoredAreProposedAndOnceSavedShownAsStored)
         f->tbGravar->Click();
         EXPECT_EQ(script.last().text.section(u'\n', 1), "Tem certeza que deseja salvar? ");
     }
-    EXPECT_EQ(gravado(10), "3|26|26|23.5");
+    EXPECT_EQ(gravado(10), "3|56.6|56.6|23.5");
     EXPECT_EQ(gravado(20), "99|99|98");
     EXPECT_EQ(f->QPV.State(), dsBrowse);
 

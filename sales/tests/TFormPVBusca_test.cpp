@@ -32,7 +32,8 @@ struct BuscaPV : ::testing::Test, kv::test::BancoPedidoVenda {
         TFormPVBusca::ColunaTexto = false;
         // 102 excluded, 103 a counter order and 105 without a customer are
         // never listed; 104 is invoiced; 106 is old; 107 is blocked with a
-        // note; 108 has two invoices.
+        // note; 108 has two invoices, and company 20 an
+        // invoice of an order of its own numbered 108.
         tdb.exec(R"(
 insert into opnf (opnfcod, opnfdes, opnfsta, opnfesp, opnfnat, opnfsit, opnftopnfcod, opnf_conta_id) values
   (2, 'VENDA CONTABIL', 'C', 'NF', 'S', 'A', 'VE', 1);
@@ -48,7 +49,7 @@ insert into pv (pvempparcod, pvcod, pvsta, pvcanal, pvcliparcod, pvrcaparcod, pv
   (20, 107, 'AB', 'TL', 51, 7, 2, 312.5, 'S', 'LIGAR ANTES', null, '2026-03-03 10:00'),
   (10, 108, 'AA', 'TL', 52, 7, 1, 40, 'N', null, null, '2026-03-10 08:00');
 insert into nf (nfcod, nfempparcod, nfnum, nfserie, nfparcod, nfpvcod) values
-  (1, 10, 501, '1', 52, 108), (2, 10, 502, '1', 52, 108);
+  (1, 10, 501, '1', 52, 108), (2, 10, 502, '1', 52, 108), (3, 20, 503, '1', 52, 108);
 )");
         pedidoTela.SetDatabase(&db);
         pedidoTela.SQL.SetText(QStringLiteral("select * from pv where pvcod = :0 and pvempparcod = :1"));
@@ -113,12 +114,12 @@ TEST_F(BuscaPV, WhatEachFilterKeeps)
         std::function<void(F &)> escolhe;
         const char *pedidos;
     } casos[] = {
-        // Newest first; an order with two invoices twice.
-        {"default", [](F &) {}, "108,108,107,101,100"},
+        // Newest first; the order with two invoices once.
+        {"default", [](F &) {}, "108,107,101,100"},
         {"no status ticked", [](F &f) { f.status.clear(); }, ""},
         {"no operation kind ticked", [](F &f) { f.operacoes.clear(); }, ""},
-        {"invoiced ticked", [](F &f) { f.status << QStringLiteral("FT"); }, "108,108,107,104,101,100"},
-        {"any date", [](F &f) { f.qualquerData = true; }, "108,108,107,106,101,100"},
+        {"invoiced ticked", [](F &f) { f.status << QStringLiteral("FT"); }, "108,107,104,101,100"},
+        {"any date", [](F &f) { f.qualquerData = true; }, "108,107,106,101,100"},
         {"one day", [](F &f) { f.de = f.ate = QDate(2026, 3, 9); }, "100"},
         {"automatic block only", [](F &f) { f.somenteBloqueado = true; }, "107"},
         {"with a note only", [](F &f) { f.somenteComObservacao = true; }, "107"},
@@ -127,10 +128,11 @@ TEST_F(BuscaPV, WhatEachFilterKeeps)
         {"loading", [](F &f) { f.carregamento = QStringLiteral("3"); }, "100"},
         {"company", [](F &f) { f.empresa = QStringLiteral("20"); }, "107"},
         {"invoice number", [](F &f) { f.nota = QStringLiteral("502"); }, "108"},
-        {"order entry channel", [](F &f) { f.canal = 1; }, "108,108,107,100"},
+        {"another company's invoice number", [](F &f) { f.nota = QStringLiteral("503"); }, ""},
+        {"order entry channel", [](F &f) { f.canal = 1; }, "108,107,100"},
         {"sales force channel", [](F &f) { f.canal = 2; }, "101"},
         {"accounting operations only", [](F &f) { f.operacoes = {QStringLiteral("C")}; }, "107"},
-        {"typed text that is no code", [](F &f) { f.cliente = QStringLiteral("' or 'a'='a"); }, "108,108,107,101,100"},
+        {"typed text that is no code", [](F &f) { f.cliente = QStringLiteral("' or 'a'='a"); }, "108,107,101,100"},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
@@ -155,7 +157,7 @@ TEST_F(BuscaPV, TheDialogListsTheLastWeekAndTypesIntoAnyColumn)
     abre();
     EXPECT_EQ(f->DTPVenc1->Date(), QDate(2026, 3, 3));
     EXPECT_EQ(f->DTPVenc2->Date(), QDate(2026, 3, 10));
-    EXPECT_EQ(listados(), "108,108,107,101,100");
+    EXPECT_EQ(listados(), "108,107,101,100");
     EXPECT_EQ(f->StatusBar1->Panels(0)->Text(), "Busca por NÚMERO:");
 
     // Two words in the customer column: the first, then the second later.

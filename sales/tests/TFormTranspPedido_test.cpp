@@ -17,7 +17,8 @@
 
 namespace {
 
-// Sale orders of March 2026: 800 of company 10 (quote, two lines, launched
+// Sale orders of March 2026: 800 of company 10 (quote, two lines served
+// 4 boxes of 6.5 kg and 2 bundles of 10.2 kg, launched
 // on the 10th) and 800 of company 20 (one line, same day), 801 (assembled on
 // the 12th, carrier 70, delivery on the 20th, weights stored), 802
 // (invoiced on the 11th); 803 is cancelled and 804 a purchase.
@@ -32,9 +33,10 @@ struct TransportePedidos : kv::test::TelaRetaguarda<TFormTranspPedido> {
                  "(10, 802, 'FT', 50, 213, 1, '2026-03-11 10:00', null, null, null, 10, null, null), "
                  "(10, 803, 'EX', 50, 213, 1, '2026-03-11 10:00', null, null, null, 10, null, null), "
                  "(10, 804, 'AA', 50, 100, 1, '2026-03-11 10:00', null, null, null, 10, null, null)");
-        tdb.exec("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, pviqtde) values "
-                 "(10, 800, 1, 1, 11, 4), (10, 800, 2, 2, 21, 3), (20, 800, 1, 2, 21, 5), (10, 801, 1, 1, 11, 1), "
-                 "(10, 802, 1, 1, 11, 1), (10, 803, 1, 1, 11, 1), (10, 804, 1, 1, 11, 1)");
+        tdb.exec("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, pviqtde, pviqtdeate) "
+                 "values (10, 800, 1, 1, 11, 4, 4), (10, 800, 2, 2, 21, 3, 2), (20, 800, 1, 2, 21, 5, 5), "
+                 "(10, 801, 1, 1, 11, 1, 1), (10, 802, 1, 1, 11, 1, 1), (10, 803, 1, 1, 11, 1, 1), "
+                 "(10, 804, 1, 1, 11, 1, 1)");
         f->Dti->SetDate(QDate(2026, 3, 10));
         f->Dtf->SetDate(QDate(2026, 3, 12));
     }
@@ -135,9 +137,9 @@ TEST_F(TransportePedidos, StartsWithTheOpenStatusesTickedAndProposesTheLinesWeig
             marcados << f->CheckListBox4->item(i)->text().left(2);
     EXPECT_EQ(marcados.join(u' '), "AP AA MP MT");
     f->tbBuscar->Click();
-    // Stored weights when positive, otherwise one packaging weight per line
-    // of the order's own company.
-    EXPECT_EQ(lista(true), "800/10:16,70 800/20:10,20 801/10:50,00");
+    // Stored weights when positive, otherwise what the served lines of the
+    // order's own company weigh (one packaging weight per line gave 16,70).
+    EXPECT_EQ(lista(true), "800/10:46,40 800/20:51,00 801/10:50,00");
 }
 
 TEST_F(TransportePedidos, SavingWritesTheThreeColumnsOfTheChangedRowsOnly)

@@ -54,7 +54,6 @@ left join loc on cliloccod=loccod
 left join opnf on pvopnfcod=opnfcod
 left join tc on pvtccod=tccod
 left join plpg on pvplpgcod=plpgcod
-left join nf on nfpvcod = pvcod and nfempparcod = pvempparcod
 where cast(pvcod as varchar(254)) like :0 and
 %2
 )")
@@ -82,16 +81,25 @@ where cast(pvcod as varchar(254)) like :0 and
         sql += QStringLiteral(" and pvbloq = 'S' \n");
     if (f.somenteComObservacao)
         sql += QStringLiteral(" and coalesce(trim(pvobsped),'')<>'' \n");
+    // The invoice number asks whether one of the order's invoices has it:
+    // a join would list the order once per invoice (several for an order of
+    // more lines than an invoice holds, a cancelled one and its successor).
     const struct {
         const QString &texto;
         const char *condicao;
-    } codigos[] = {{f.cliente, " and pvcliparcod = "}, {f.vendedor, " and pvrcaparcod = "},
-                   {f.carregamento, " and pvcarcod = "},  {f.empresa, " and pvempparcod = "},
-                   {f.nota, " and nfnum = "},             {f.localidade, "and loccod = "}};
+        const char *fim;
+    } codigos[] = {{f.cliente, " and pvcliparcod = ", ""},
+                   {f.vendedor, " and pvrcaparcod = ", ""},
+                   {f.carregamento, " and pvcarcod = ", ""},
+                   {f.empresa, " and pvempparcod = ", ""},
+                   {f.nota, " and exists (select 1 from nf where nfpvcod = pvcod and nfempparcod = pvempparcod and "
+                            "nfnum = ",
+                    ")"},
+                   {f.localidade, "and loccod = ", ""}};
     for (const auto &c : codigos) {
         const QString valor = codigo(c.texto);
         if (!valor.isEmpty())
-            sql += QString::fromLatin1(c.condicao) + valor + QLatin1Char('\n');
+            sql += QString::fromLatin1(c.condicao) + valor + QString::fromLatin1(c.fim) + QLatin1Char('\n');
     }
     if (f.canal == 1)
         sql += QStringLiteral("and pvcanal in ('TL')\n");

@@ -51,7 +51,6 @@ SqlComParametros SqlHistoricoCompras(int cliente, const FiltroHistoricoCompras &
   nfvl as nfvc, nfsta, nfopnfcod, opnfdes, opnftopnfcod, nfrcaparcod, rca.pardes as rca_des, tccod, tcdes,
   plpgcod, plpgdes
 from nf
-join nfi on nfinfcod = nfcod
 join opnf on opnfcod = nfopnfcod
 left join tc on tccod = nftccod
 left join plpg on plpgcod = nfplpgcod
@@ -60,12 +59,15 @@ left join par rca on rca.parcod = nfrcaparcod
 left join pv on pvcod = nfpvcod and pvempparcod = nfempparcod
 where nfparcod = :0)");
     s.parametros << cliente;
-    // Only digits reach these filters; they are bound all the same.
-    const auto condicao = [&s](const QString &texto, const char *sql, bool numero) {
+    // Only digits reach these filters; they are bound all the same. The
+    // product asks whether the invoice has a line of it: joining the lines
+    // listed each invoice once per line.
+    const auto condicao = [&s](const QString &texto, const char *sql, bool numero, const char *fim = "") {
         const QString t = texto.trimmed();
         if (t.isEmpty())
             return;
-        s.texto += QLatin1Char('\n') + QString::fromLatin1(sql) + QString::number(s.parametros.size());
+        s.texto += QLatin1Char('\n') + QString::fromLatin1(sql) + QString::number(s.parametros.size())
+                   + QString::fromLatin1(fim);
         if (numero)
             s.parametros << t.toLongLong();
         else
@@ -74,7 +76,7 @@ where nfparcod = :0)");
     condicao(filtro.nota, "  and nfnum = :", true);
     condicao(filtro.pedido, "  and nfpvcod = :", true);
     condicao(filtro.pedidoCliente, "  and pvpedcli = :", false);
-    condicao(filtro.produto, "  and nfiprocod = :", true);
+    condicao(filtro.produto, "  and exists (select 1 from nfi where nfinfcod = nfcod and nfiprocod = :", true, ")");
     s.texto += QStringLiteral("\norder by nfdtemi desc");
     return s;
 }

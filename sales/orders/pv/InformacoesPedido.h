@@ -35,8 +35,9 @@ struct FiltroHistoricoCompras {
     QString pedidoCliente;
     QString produto;
 };
-// The customer's invoices (first parameter) with one row per matching item
-// line, newest first; the typed filters are bound parameters after it.
+// The customer's invoices (first parameter), each once, newest first; a
+// product keeps those with a line of it. The typed filters are bound
+// parameters after it.
 SqlComParametros SqlHistoricoCompras(int cliente, const FiltroHistoricoCompras &filtro);
 // The lines of one invoice (":0").
 QString SqlItensHistoricoCompras();
