@@ -658,9 +658,10 @@ void ProducaoDeCestas()
         ordem = kv::GravaOrdemProducaoCesta(op);
     });
     c.passo("its item exchange", [&] {
-        QList<kv::ComponenteTroca> componentes = kv::ComponentesTroca(ordem);
+        const QList<kv::ComponenteTroca> lidos = kv::ComponentesTroca(ordem);
+        QList<kv::ComponenteTroca> componentes = lidos;
         kv::AplicaTroca(componentes, 9001, 501, {{502, Decimal(2), Decimal(2), Decimal(3)}});
-        kv::GravaTrocaItens(ordem, componentes);
+        kv::GravaTrocaItens(ordem, lidos, componentes);
     });
     c.passo("its entry", [&] { kv::EntradaProducaoCesta(ordem, {{9001, {}, Decimal(8)}}); });
     c.passo("the entry cancelled", [&] { EXPECT_EQ(kv::CancelaEntradaProducaoCesta(ordem), QString()); });
