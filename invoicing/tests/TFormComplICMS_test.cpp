@@ -231,8 +231,13 @@ TEST_F(TelaComplemento, ASuppliersNumberThatIsNoWholeNumberIsRefusedNeverSavedAs
     novo(true, "602", 9);
     f->QueryNFI.First();
     f->QueryNFI.Edit();
-    f->QueryNFI.FieldByName(QStringLiteral("nfivloutrasdesp"))->SetAsDecimal(Decimal(5));
+    f->QueryNFI.FieldByName(QStringLiteral("nfibcicms"))->SetAsDecimal(Decimal(100));
+    f->QueryNFI.FieldByName(QStringLiteral("nfialiqicms"))->SetAsDecimal(Decimal(10));
+    f->SaiColuna(6);
     f->QueryNFI.Post();
+    // A scripted dialog leaves no window active: the screen comes to the
+    // front again, as the user's click would bring it.
+    kv::test::showActive(f);
     f->DBEditNFComplNum->SetFocus();
     QCoreApplication::processEvents();
     kv::test::type(QStringLiteral("1,2"));
@@ -251,9 +256,10 @@ TEST_F(TelaComplemento, ASuppliersNumberThatIsNoWholeNumberIsRefusedNeverSavedAs
     EXPECT_TRUE(f->DBEditNFComplNum->hasFocus());
 
     // Typed again as a number, it is the number saved.
+    kv::test::showActive(f);
     f->DBEditNFComplNum->selectAll();
     kv::test::type(QStringLiteral("88"));
-    EXPECT_TRUE(grava().isEmpty());
+    EXPECT_EQ(grava(), QStringList());
     ASSERT_GT(f->Nota, 0);
     EXPECT_EQ(valor(QStringLiteral("select nfnum from nf where nfcod = %1").arg(f->Nota)), "88");
 }
