@@ -7,6 +7,7 @@
 #include "core/Mensagem.h"
 #include "core/RotinasCompartilhadas.h"
 #include "core/RotinasForm.h"
+#include "core/RotinasNumero.h"
 #include "core/RotinasTexto.h"
 #include "core/SqlHelpers.h"
 #include "core/TFormL.h"
@@ -20,6 +21,8 @@
 #include "platform/ui/StdCtrls.h"
 
 #include <QAbstractButton>
+
+#include <algorithm>
 
 TCriadorLookup::TCriadorLookup(QWidget *codigo, const QList<QWidget *> &alvos, TButton *botao, TProvedorSQL provedor)
     : QObject(codigo), m_codigo(codigo), m_alvos(alvos), m_botao(botao), m_provedor(std::move(provedor))
@@ -121,6 +124,8 @@ void TCriadorLookup::EditKeyPress(TObject *, QChar &Key)
 
 void TCriadorLookup::EditExit(TObject *)
 {
+    // Refused before the code is emptied: the field keeps what was typed.
+    ConfereCodigoDigitado();
     try {
         SaiCampo(m_codigo);
         if (!kv::TextoControle(m_codigo).isEmpty())
@@ -137,6 +142,78 @@ void TCriadorLookup::BotaoClick(TObject *Sender)
         m_botaoHandler(Sender);
     else
         ExecutarLookup(Sender);
+}
+
+namespace {
+
+// The caption of the label that names a control: the nearest on its row to
+// its left, else the nearest just above it; empty when there is none.
+QString rotuloAoLado(QWidget *controle)
+{
+    QWidget *pai = controle ? controle->parentWidget() : nullptr;
+    if (!pai)
+        return QString();
+    const QRect r = controle->geometry();
+    const TLabel *melhor = nullptr;
+    int distancia = 0;
+    bool naLinha = false;
+    for (const TLabel *l : pai->findChildren<TLabel *>(Qt::FindDirectChildrenOnly)) {
+        const QRect g = l->geometry();
+        const bool linha = g.center().y() >= r.top() && g.center().y() <= r.bottom() && g.right() <= r.left() + 2;
+        const bool acima = g.bottom() <= r.top() + 2 && r.top() - g.bottom() <= 24 && g.left() < r.right()
+                           && g.right() > r.left();
+        if (!linha && !acima)
+            continue;
+        const int d = linha ? r.left() - g.right() : r.top() - g.bottom();
+        if (!melhor || (linha && !naLinha) || (linha == naLinha && d < distancia)) {
+            melhor = l;
+            distancia = d;
+            naLinha = linha;
+        }
+    }
+    QString texto = melhor ? melhor->Caption() : QString();
+    texto.remove(QLatin1Char('&'));
+    if (texto.endsWith(QLatin1Char(':')))
+        texto.chop(1);
+    return texto.trimmed();
+}
+
+// Digits only: the whole number a code is.
+bool codigoInteiro(const QString &texto)
+{
+    return !texto.isEmpty() && std::all_of(texto.begin(), texto.end(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
+}
+
+} // namespace
+
+void TCriadorLookup::ConfereCodigoDigitado() const
+{
+    // A field of text codes (letters) or searched as text has no number to
+    // read; "VÁRIOS" is the mark of a multi-selection; a text without a
+    // digit in a multi-selection field opens the multi-selection.
+    if (!SoDigitos || !PorCodigo)
+        return;
+    const QString texto = kv::TextoControle(m_codigo).trimmed();
+    if (texto.isEmpty() || codigoInteiro(texto) || texto == QStringLiteral("VÁRIOS"))
+        return;
+    if (MultiSelecao && ::SoDigitos(texto).isEmpty())
+        return;
+    // Sent as typed, the text would reach the by-code statement as the code
+    // ("12a" fails there, "1,2" is read as no row); cut to its digits it
+    // would be another code (12).
+    QString rotulo = Rotulo;
+    if (rotulo.isEmpty()) {
+        if (auto *db = dynamic_cast<TDBEdit *>(m_codigo.data()); db && db->Field())
+            rotulo = db->Field()->DisplayLabel();
+        else
+            rotulo = rotuloAoLado(m_codigo);
+    }
+    Mensagem(rotulo.isEmpty() ? QStringLiteral("Valor inválido: \"") + texto + QStringLiteral("\".")
+                              : ValorInvalidoCampo(rotulo),
+             4);
+    Abort();
 }
 
 QString TCriadorLookup::sql(quint8 tipo) const
@@ -161,6 +238,9 @@ bool TCriadorLookup::ExecutarLookup(TObject *Sender)
     }
 
     auto *codigo = qobject_cast<QWidget *>(Sender);
+    // A screen's own exit that runs the lookup passes here.
+    if (codigo == m_codigo)
+        ConfereCodigoDigitado();
     SaiCampo(Sender);
     const QString texto = kv::TextoControle(codigo);
     if (texto.isEmpty()) {

@@ -6,6 +6,8 @@
 //     fields;
 //   - leaving the field after typing a code fills the descriptions from the
 //     by-code statement, or opens the lookup when the code does not exist;
+//     a code of digits that is no whole number ("1,2", "12a") is refused
+//     on leaving, naming the field, before the database is asked;
 //   - changing the code clears the descriptions (and the dependent code
 //     fields).
 // It asks its provider for the two statements (TCriadorSQL.h):
@@ -59,7 +61,9 @@ public:
     // The chosen code or codes as a quoted SQL list ('1','5'); '' when none.
     QString CodigosSelecionados() const;
     // A button as Sender opens the lookup; the code field as Sender checks
-    // the code when it changed. Returns the lookup's result.
+    // the code when it changed (a code of digits that is no whole number is
+    // refused first, naming the field: the message, then the silent abort
+    // that keeps the focus in the field). Returns the lookup's result.
     bool ExecutarLookup(TObject *Sender);
 
     // Only digits (with comma, Backspace and Enter) may be typed.
@@ -68,6 +72,10 @@ public:
     bool MultiSelecao = false;
     // False: the text left in the field is searched as a text, not a code.
     bool PorCodigo = true;
+    // Names the field when a code typed is refused; empty: the data field's
+    // label, else the caption of the label just left of the code field on
+    // its row or just above it.
+    QString Rotulo;
 
     void EditEnter(TObject *Sender);
     void EditChange(TObject *Sender);
@@ -79,6 +87,7 @@ private:
     bool ValidarCodigo(QWidget *codigo, const QString &sqlCodigo, const QString &sqlBusca);
     bool PesquisarTexto(QWidget *codigo, const QString &sqlBusca);
     QString sql(quint8 tipo) const;
+    void ConfereCodigoDigitado() const;
 
     QPointer<QWidget> m_codigo;
     QList<QWidget *> m_alvos;

@@ -15,6 +15,7 @@
 #include "core/TGridCustomizado.h"
 #include "core/TRelatorioJasper.h"
 #include "core/ValidacaoCodigo.h"
+#include "core/ValidarCampo.h"
 #include "core/TelaDigitada.h"
 #include "platform/db/Decimal.h"
 #include "platform/db/Exceptions.h"
@@ -357,10 +358,15 @@ QString TFormAdmCarteira::SqlSelecao(QVariantList &valores) const
         QStringLiteral("left join clilp on clilpcliparcod = cliparcod"),
         QStringLiteral("left join rca on rcaparcod = clircaparcod"),
     };
-    const int alternativo = EditFRcaAltCod->Text().trimmed().toInt();
-    if (!EditFRcaAltCod->Text().trimmed().isEmpty())
+    // A filter code that is no whole number, or several typed as a list, is
+    // refused naming its field (TExcecaoEdit, the field focused), never read
+    // as 0, which would list the customers of no one.
+    const auto numero = [](TEdit *e, const char *rotulo) {
+        return kv::InteiroDoControle(e, QString::fromUtf8(rotulo));
+    };
+    if (const auto alternativo = numero(EditFRcaAltCod, "Vendedor (Alternativo)"))
         l << QStringLiteral("left join (select * from clirca where clircarcaparcod=")
-                 + ParametroSQL(valores, alternativo) + QStringLiteral(") clirca on clircacliparcod = cliparcod");
+                 + ParametroSQL(valores, *alternativo) + QStringLiteral(") clirca on clircacliparcod = cliparcod");
     // One value per statement: the order of the calls is the order of the
     // parameters.
     const QString vcDe = ParametroSQL(valores, DTPIni->Date());
@@ -393,31 +399,31 @@ QString TFormAdmCarteira::SqlSelecao(QVariantList &valores) const
     const char *const situacoes[] = {"", " and c.parsit = 'A' ", " and c.parsit = 'I' ", " and clibloq = 'S' "};
     if (const int s = RGSituacao->ItemIndex(); s > 0 && s < 4)
         l << QString::fromLatin1(situacoes[s]);
-    auto codigo = [&](const TEdit *e, const char *linha) {
-        if (!e->Text().trimmed().isEmpty())
-            l << QString::fromLatin1(linha) + ParametroSQL(valores, e->Text().trimmed().toInt());
+    auto codigo = [&](TEdit *e, const char *rotulo, const char *linha) {
+        if (const auto n = numero(e, rotulo))
+            l << QString::fromLatin1(linha) + ParametroSQL(valores, *n);
     };
-    codigo(EditFLocCod, "and cliloccod=");
-    codigo(EditFAvCod, "and cli_av_codigo=");
-    codigo(EditFLpCod, "and clilplpcod=");
-    codigo(EditFSupCod, "and rcasupparcod=");
+    codigo(EditFLocCod, "Localidade", "and cliloccod=");
+    codigo(EditFAvCod, "Área de Venda", "and cli_av_codigo=");
+    codigo(EditFLpCod, "Livro de Preços", "and clilplpcod=");
+    codigo(EditFSupCod, "Supervisor", "and rcasupparcod=");
     if (!EditFRcaCod->Text().trimmed().isEmpty()) {
         if (EditFRcaCod->Text().trimmed() == QStringLiteral("VÁRIOS"))
             // Digits and commas only: checked before they reach the text.
             l << QStringLiteral(" and clircaparcod in (") + CodigosSelecionados(EditFRcaCod, EditFRcaDes, false)
                      + QStringLiteral(") ");
         else
-            l << QStringLiteral(" and clircaparcod = ") + ParametroSQL(valores, EditFRcaCod->Text().trimmed().toInt());
+            l << QStringLiteral(" and clircaparcod = ") + ParametroSQL(valores, *numero(EditFRcaCod, "Vendedor"));
     }
-    codigo(EditFRcaAltCod, "and clircarcaparcod=");
+    codigo(EditFRcaAltCod, "Vendedor (Alternativo)", "and clircarcaparcod=");
     if (const QString uf = tformadmcarteira::sigla(EditFUF); !uf.isEmpty())
         l << QStringLiteral("and munufsigla=") + ParametroSQL(valores, uf);
-    codigo(EditFMunCod, RGEndereco->ItemIndex() == 1 ? "and climuncodent=" : "and c.parmuncod=");
-    codigo(EditFRaCod, "and cliracod =");
-    codigo(EditFCgCod, "and cli_cg_codigo=");
-    codigo(EditFPromCod, "and clipromparcod=");
-    codigo(EditFCliCod, "and cliparcod=");
-    codigo(EditFCartCod, "and clicartcod=");
+    codigo(EditFMunCod, "Município", RGEndereco->ItemIndex() == 1 ? "and climuncodent=" : "and c.parmuncod=");
+    codigo(EditFRaCod, "Ramo de Atividade", "and cliracod =");
+    codigo(EditFCgCod, "Grupo", "and cli_cg_codigo=");
+    codigo(EditFPromCod, "Promotor", "and clipromparcod=");
+    codigo(EditFCliCod, "Cliente", "and cliparcod=");
+    codigo(EditFCartCod, "Carteira", "and clicartcod=");
     if (!CBQualquerData->Checked()) {
         const QString de = ParametroSQL(valores, DTPIni->Date());
         l << QStringLiteral("and cliducomp between ") + de + QStringLiteral(" and ") + ParametroSQL(valores, DTPFim->Date());
@@ -443,7 +449,7 @@ QString TFormAdmCarteira::SqlSelecao(QVariantList &valores) const
     const int ordem = RGOrdem->ItemIndex() >= 0 && RGOrdem->ItemIndex() < 10 ? RGOrdem->ItemIndex() : 1;
     l << QStringLiteral("order by ") + QString::fromLatin1(ordens[ordem])
              + (CBCrescente->Checked() ? QString() : QStringLiteral(" desc "));
-    const int limite = TextoParaInteiro(EditLimite->Text());
+    const int limite = numero(EditLimite, "Limitar Número de Registros").value_or(0);
     if (limite > 0)
         l << QStringLiteral("limit ") + ParametroSQL(valores, limite);
     return l.join(QLatin1Char('\n'));
@@ -451,10 +457,21 @@ QString TFormAdmCarteira::SqlSelecao(QVariantList &valores) const
 
 void TFormAdmCarteira::tbSelecionarClick(TObject *)
 {
+    // A filter refused leaves the list as it was.
+    QVariantList valores;
+    QString sql;
+    try {
+        sql = SqlSelecao(valores);
+    } catch (const TExcecaoEdit &e) {
+        PageControl1->SetActivePage(TabFiltro);
+        TratarExcecaoEdit(e);
+        return;
+    } catch (const kv::BaseException &e) {
+        Mensagem(e.message(), 4);
+        return;
+    }
     QueryCli.Close();
     try {
-        QVariantList valores;
-        const QString sql = SqlSelecao(valores);
         kv::AbreComValores(QueryCli, sql, valores);
     } catch (const kv::BaseException &e) {
         Mensagem(e.message(), 4);

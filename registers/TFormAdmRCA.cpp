@@ -8,6 +8,7 @@
 #include "core/TControleTransacao.h"
 #include "core/TCriadorLookup.h"
 #include "core/TGridCustomizado.h"
+#include "core/ValidarCampo.h"
 #include "core/FiltrosTecla.h"
 #include "core/TelaDigitada.h"
 #include "platform/db/Decimal.h"
@@ -187,16 +188,19 @@ QString TFormAdmRCA::SqlSelecao(QVariantList &valores) const
                   QStringLiteral("join rca on rcaparcod = parcod "),
                   QStringLiteral("join mun on parmuncod=muncod   "),
                   QStringLiteral("where 1=1 ")};
-    auto codigo = [&](const TEdit *e, const char *linha) {
-        if (!e->Text().trimmed().isEmpty())
-            l << QString::fromLatin1(linha) + kv::ParametroSQL(valores, e->Text().trimmed().toInt());
+    // A filter code that is no whole number, or several typed as a list, is
+    // refused naming its field (TExcecaoEdit, the field focused), never read
+    // as 0, which would list no one.
+    auto codigo = [&](TEdit *e, const char *rotulo, const char *linha) {
+        if (const auto n = kv::InteiroDoControle(e, QString::fromUtf8(rotulo)))
+            l << QString::fromLatin1(linha) + kv::ParametroSQL(valores, *n);
     };
-    codigo(EditFSupCod, "and rcasupparcod=");
-    codigo(EditFRcaCod, "and parcod=");
+    codigo(EditFSupCod, "Supervisor", "and rcasupparcod=");
+    codigo(EditFRcaCod, "Vendedor", "and parcod=");
     if (!EditFUF->Text().trimmed().isEmpty())
         l << QStringLiteral("and munufsigla=") + kv::ParametroSQL(valores, EditFUF->Text().trimmed().toUpper());
-    codigo(EditFMunCod, "and parmuncod=");
-    codigo(EditFEmpCod, "and rca_fv_empparcod=");
+    codigo(EditFMunCod, "Município", "and parmuncod=");
+    codigo(EditFEmpCod, "Empresa", "and rca_fv_empparcod=");
     const std::pair<const TRadioGroup *, const char *> chaves[] = {{RGFDebCred, "rcausadebcred"},
                                                                    {RGFForcaVendas, "rcaav"},
                                                                    {RGFRoteirizacao, "rca_usa_roterizacao"},
@@ -210,8 +214,7 @@ QString TFormAdmRCA::SqlSelecao(QVariantList &valores) const
                  + kv::ParametroSQL(valores, DTPFFim->Date());
     }
     l << QStringLiteral("order by pardes ");
-    const int limite =
-        kv::InteiroDoCampo(EditLimite->Text(), QStringLiteral("Limitar Número de Registros")).value_or(0);
+    const int limite = kv::InteiroDoControle(EditLimite, QStringLiteral("Limitar Número de Registros")).value_or(0);
     if (limite > 0)
         l << QStringLiteral("limit ") + kv::ParametroSQL(valores, limite);
     return l.join(QLatin1Char('\n'));
@@ -219,9 +222,17 @@ QString TFormAdmRCA::SqlSelecao(QVariantList &valores) const
 
 void TFormAdmRCA::tbSelecionarClick(TObject *)
 {
+    // A filter refused leaves the list as it was.
+    QVariantList valores;
+    QString sql;
     try {
-        QVariantList valores;
-        const QString sql = SqlSelecao(valores);
+        sql = SqlSelecao(valores);
+    } catch (const TExcecaoEdit &e) {
+        PageControl1->SetActivePage(TabFiltro);
+        TratarExcecaoEdit(e);
+        return;
+    }
+    try {
         kv::AbreComValores(QueryRCA, sql, valores);
         m_grade->DefinirColunaMarcacao(DBGrid1->Columns(0));
         PageControl1->SetActivePage(TabRCAs);

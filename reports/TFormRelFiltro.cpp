@@ -496,9 +496,11 @@ ParametrosRelatorio &ParametrosRelatorio::Texto(const QString &nome, const QStri
 {
     QWidget *w = ControleObrigatorio(&m_tela, controle, "QWidget");
     QString texto;
-    if (auto *edit = qobject_cast<kv::EditBase *>(w))
+    if (auto *edit = qobject_cast<kv::EditBase *>(w)) {
+        if (m_tela.CodigoNumerico(edit))
+            confereCodigos(edit, true);
         texto = edit->Text();
-    else if (auto *combo = qobject_cast<kv::ComboBase *>(w))
+    } else if (auto *combo = qobject_cast<kv::ComboBase *>(w))
         texto = combo->Text();
     return Valor(nome, texto, ouZero);
 }
@@ -506,15 +508,23 @@ ParametrosRelatorio &ParametrosRelatorio::Texto(const QString &nome, const QStri
 ParametrosRelatorio &ParametrosRelatorio::Numero(const QString &nome, const QString &controle)
 {
     auto *edit = m_tela.Controle<kv::EditBase>(controle);
-    const QString texto = edit->Text();
     // Several codes chosen go as 0, as they always did; a code that is no
     // whole number is refused, never sent as 0 ("all") or as another code.
-    if (texto == QStringLiteral("VÁRIOS"))
-        return Inteiro(nome, 0);
+    confereCodigos(edit, false);
     int codigo = 0;
-    if (!texto.trimmed().isEmpty() && !kv::LeInteiroDigitado(texto, &codigo))
-        throw TExcecaoEdit(kv::ValorInvalido(m_tela.RotuloDe(edit)), edit, true);
+    kv::LeInteiroDigitado(edit->Text(), &codigo);
     return Inteiro(nome, codigo);
+}
+
+void ParametrosRelatorio::confereCodigos(kv::EditBase *edit, bool lista) const
+{
+    const QString texto = edit->Text();
+    if (texto.trimmed().isEmpty() || texto == QStringLiteral("VÁRIOS"))
+        return;
+    const QStringList partes = lista ? texto.split(u',') : QStringList{texto};
+    for (const QString &parte : partes)
+        if (!kv::LeInteiroDigitado(parte, nullptr))
+            throw TExcecaoEdit(kv::ValorInvalido(m_tela.RotuloDe(edit)), edit, true);
 }
 
 ParametrosRelatorio &ParametrosRelatorio::Data(const QString &nome, const QString &picker)
@@ -558,7 +568,9 @@ ParametrosRelatorio &ParametrosRelatorio::Textos(std::initializer_list<std::pair
 
 ParametrosRelatorio &ParametrosRelatorio::Multi(const QString &nome, const QString &codigo)
 {
-    QString texto = m_tela.Controle<kv::EditBase>(codigo)->Text();
+    auto *edit = m_tela.Controle<kv::EditBase>(codigo);
+    confereCodigos(edit, true);
+    QString texto = edit->Text();
     // A multi-selection leaves the word in the code edit and the chosen
     // codes, comma-separated, in the description.
     if (texto == QStringLiteral("VÁRIOS"))
@@ -872,6 +884,16 @@ void TFormRelFiltro::executaRecusando(const std::function<void()> &execucao)
     } catch (const TExcecaoEdit &e) {
         recusa(e.Controle() ? e.Controle()->Widget() : nullptr, e.Message());
     }
+}
+
+bool TFormRelFiltro::CodigoNumerico(const QWidget *controle) const
+{
+    for (const Codigo &c : m_codigos)
+        if (c.codigo == controle)
+            return !(c.opcoes & Letras);
+    static const QStringList niveis{QStringLiteral("EditDepp"), QStringLiteral("EditSecp"), QStringLiteral("EditCat"),
+                                    QStringLiteral("EditScat")};
+    return niveis.contains(controle->objectName());
 }
 
 QString TFormRelFiltro::RotuloDe(const QWidget *controle) const

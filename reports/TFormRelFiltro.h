@@ -31,6 +31,10 @@
 #include <memory>
 #include <vector>
 
+namespace kv {
+class EditBase;
+}
+
 class QSpinBox;
 class QWidget;
 class TBitBtn;
@@ -162,7 +166,10 @@ public:
     ParametrosRelatorio &Inteiro(const QString &nome, qint64 valor);
     ParametrosRelatorio &DataValor(const QString &nome, const QDate &data);
 
-    // The notation of the blocks, by control name.
+    // The notation of the blocks, by control name. A code filter of whole
+    // numbers (TFormRelFiltro::CodigoNumerico) goes as typed when it holds
+    // one code or a list of them ("1,2") or a multi-selection's "VÁRIOS";
+    // any other text ("12a", "1.000", "1,,2") raises as Numero does.
     ParametrosRelatorio &Texto(const QString &nome, const QString &controle, bool ouZero = false);
     // A code as a whole number: an empty field and a multi-selection's
     // "VÁRIOS" go as 0; any other text that is no whole number ("12a", "1,5")
@@ -201,6 +208,11 @@ public:
 
 private:
     int indiceDe(const QString &escolha) const;
+    // The codes typed into a code filter: empty or "VÁRIOS", one whole
+    // number, or (with `lista`) whole numbers separated by ","; else
+    // TExcecaoEdit 'Valor inválido para o campo "<label>".', the field to
+    // focus.
+    void confereCodigos(kv::EditBase *edit, bool lista) const;
     enum class Tipo { Texto, Inteiro, Data };
     struct Item {
         QString nome;
@@ -246,6 +258,9 @@ public:
     TCriadorLookup *LookupDe(const QString &filtro) const;
     // The label a filter was declared with (its name when it has none).
     QString RotuloDe(const QWidget *controle) const;
+    // Whether the control is a code filter of whole numbers: a lookup not
+    // declared for letters, or a level of the department chain.
+    bool CodigoNumerico(const QWidget *controle) const;
     // The chosen item of a combo or radio group, from 0 (-1: none).
     int IndiceDe(const QString &escolha) const;
     TCriadorLookUpDepartamentalizacao *Departamentos() const { return m_departamentos.get(); }

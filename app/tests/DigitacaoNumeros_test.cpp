@@ -121,7 +121,7 @@ TEST(DigitacaoNumeros, ATextThatIsNoNumberIsRefusedOnEveryScreenThatReadsOne)
          [] {
              TFormComissViagem *f = mostra("TFormComissViagem", FormComissViagem);
              f->Escolhe(2901);
-             f->tbAlterarClick(nullptr);
+             f->tbAlterar->Click();
              return f->EditValor;
          },
          [](TEdit *) {
@@ -162,7 +162,7 @@ TEST(DigitacaoNumeros, ATextThatIsNoNumberIsRefusedOnEveryScreenThatReadsOne)
         {"quantidades", "TFormAjusteEst",
          [embalagemArroz] {
              TFormAjusteEst *f = mostra("TFormAjusteEst", FormAjusteEst);
-             f->tbNovoClick(nullptr);
+             f->tbNovo->Click();
              f->EditProCod->SetText(QStringLiteral("191"));
              f->EditUVECod->SetText(QString::number(embalagemArroz));
              f->CarregaEmbalagem();
@@ -204,7 +204,7 @@ TEST(DigitacaoNumeros, ATextThatIsNoNumberIsRefusedOnEveryScreenThatReadsOne)
              TFormConsultaPV *f = mostra("TFormConsultaPV", FormConsultaPV);
              return f->EditPedido;
          },
-         [](TEdit *) { FormConsultaPV->tbSelecionarClick(nullptr); },
+         [](TEdit *) { FormConsultaPV->tbSelecionar->Click(); },
          [] { return FormConsultaPV->QPedidos.Active() ? QString::number(FormConsultaPV->QPedidos.RecordCount()) : QString(); },
          // The filter drops the point of "17.5": order 175, of which there is none.
          "Valor inválido para o campo \"Pedido\".", "", "listed", "0", pedidoFiltrado},

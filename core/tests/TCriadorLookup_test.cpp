@@ -292,3 +292,77 @@ TEST_F(Binder, FailureWhileLeavingEmptiesTheCode)
     EXPECT_EQ(tela->EditCod->Text(), "");
     EXPECT_TRUE(recebida.startsWith(QStringLiteral("Erro na abertura da tabela"))) << recebida.toStdString();
 }
+
+TEST_F(Binder, ACodeTypedThatIsNoWholeNumberIsRefusedOnLeavingNamingTheField)
+{
+    // Typed by keys and left by Tab. Sent as typed, the text reached the
+    // by-code statement as the code; a multi-selection field cut it to its
+    // digits and took another code ("1,2" became 12, with its description).
+    auto *rotulo = new TLabel(tela, QStringLiteral("Município:"));
+    rotulo->SetBounds(4, 7, 60, 16);
+    tela->EditCod->SetBounds(70, 4, 60, 22);
+    const struct {
+        const char *caso, *digitado, *visto;
+        bool multi, teclasDaTela, saidaDaTela;
+    } casos[] = {
+        {"one code, a list typed", "1,2", "1,2", false, false, false},
+        {"multi-selection, a list typed", "1,2", "1,2", true, false, false},
+        {"the screen's own keys let letters in", "12a", "12a", false, true, false},
+        {"the screen's own exit runs the lookup", "1,2", "1,2", false, false, true},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        tela->EditCod->SetText(QString());
+        tela->EditCod->OnKeyPress = nullptr;
+        if (c.teclasDaTela)
+            tela->EditCod->OnKeyPress = [](TObject *, QChar &) {};
+        if (c.saidaDaTela)
+            tela->EditCod->OnExit = [this](TObject *s) { binder->ExecutarLookup(s); };
+        cria();
+        binder->MultiSelecao = c.multi;
+        entra();
+        type(QString::fromUtf8(c.digitado));
+        ASSERT_EQ(tela->EditCod->Text(), QString::fromUtf8(c.visto));
+        pedidos = 0;
+        kv::ModalScript script;
+        script.result(1);
+        key(Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.last().dialogClass, "TFormMens");
+        EXPECT_TRUE(script.last().text.contains(QString::fromUtf8("Valor inválido para o campo \"Município\".")))
+            << script.last().text.toStdString();
+        EXPECT_EQ(pedidos, 0);
+        EXPECT_EQ(tela->EditCod->Text(), QString::fromUtf8(c.visto));
+        EXPECT_EQ(tela->EditDes->Text(), "");
+        EXPECT_EQ(focado(), "EditCod");
+
+        // Mended by the user, the code is looked up as always (the message
+        // leaves no window active: the screen comes to the front again).
+        kv::test::showActive(tela);
+        tela->EditCod->selectAll();
+        type(QStringLiteral("7"));
+        key(Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(tela->EditDes->Text(), "SANTOS");
+        EXPECT_EQ(script.shown().size(), 1u);
+        delete binder;
+        binder = nullptr;
+        tela->EditCod->OnEnter = nullptr;
+        tela->EditCod->OnExit = nullptr;
+        tela->EditCod->OnChange = nullptr;
+        tela->EditCod->OnKeyPress = nullptr;
+        tela->bbCod->OnClick = nullptr;
+    }
+
+    // Without a label, the refusal names the text.
+    cria();
+    rotulo->SetBounds(200, 100, 60, 16);
+    entra();
+    type(QStringLiteral("1,2"));
+    kv::ModalScript script;
+    script.result(1);
+    sai();
+    ASSERT_EQ(script.shown().size(), 1u);
+    EXPECT_TRUE(script.last().text.contains(QStringLiteral("Valor inválido: \"1,2\"."))) << script.last().text.toStdString();
+}

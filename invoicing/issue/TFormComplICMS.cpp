@@ -14,6 +14,7 @@
 #include "core/TFormProcesso.h"
 #include "core/TProcessamento.h"
 #include "core/TextoControles.h"
+#include "core/ValidarCampo.h"
 #include "invoicing/issue/ComplementoNotaFiscal.h"
 #include "invoicing/issue/ImportacaoXMLComplemento.h"
 #include "invoicing/issue/TFormComplICMSListaNF.h"
@@ -430,6 +431,11 @@ void TFormComplICMS::SaiColuna(int coluna)
                                                        decCompl(&QueryNFI, "nfialiqicmsst")));
 }
 
+QString TFormComplICMS::rotuloNumero() const
+{
+    return GBComplemento->Caption();
+}
+
 kv::Complemento TFormComplICMS::ComplementoDaTela()
 {
     kv::Complemento c;
@@ -439,7 +445,7 @@ kv::Complemento TFormComplICMS::ComplementoDaTela()
     c.base = m_base;
     c.emissao = m_emissao;
     c.saida = m_saida;
-    c.numero = DBEditNFComplNum->Text().trimmed().toInt();
+    c.numero = kv::InteiroDoControle(DBEditNFComplNum, rotuloNumero()).value_or(0);
     c.serie = DBEditNFComplSerie->Text().trimmed();
     c.observacao = Mnfobs->Text();
     c.nfe = m_nfe;
@@ -461,6 +467,14 @@ void TFormComplICMS::tbGravarClick(TObject *)
         return;
     if (QueryNFI.Active() && (QueryNFI.State() == dsEdit || QueryNFI.State() == dsInsert))
         kv::ComAviso([this] { QueryNFI.Post(); });
+    // The number typed for another's invoice is read before the question:
+    // "1,2" is refused, never saved as invoice 0.
+    try {
+        kv::InteiroDoControle(DBEditNFComplNum, rotuloNumero());
+    } catch (const TExcecaoEdit &e) {
+        TratarExcecaoEdit(e);
+        return;
+    }
     if (Mensagem(QStringLiteral("Tem certeza que deseja gravar esse Complemento de Nota Fiscal?"), 16) != mrYes)
         return;
     int gravado = 0;

@@ -101,6 +101,8 @@ public:
 
 private:
     void botoes();
+    // Names the complement's typed number in a refusal.
+    QString rotuloNumero() const;
     void limpa();
     QString sqlBusca(quint8 tipo, bool parceiro) const;
 

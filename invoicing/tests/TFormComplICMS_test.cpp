@@ -224,6 +224,46 @@ TEST_F(TelaComplemento, AValidXMLFillsItemsAndHeaderAndIsSavedWithItsNumber)
     EXPECT_TRUE(f->EditTotaisXML.value(QStringLiteral("nfvl"))->Text().isEmpty());
 }
 
+TEST_F(TelaComplemento, ASuppliersNumberThatIsNoWholeNumberIsRefusedNeverSavedAsZero)
+{
+    // Typed by keys: the field's filter lets the comma in, and "1,2" was
+    // read as 0 and saved as invoice 0.
+    novo(true, "602", 9);
+    f->QueryNFI.First();
+    f->QueryNFI.Edit();
+    f->QueryNFI.FieldByName(QStringLiteral("nfibcicms"))->SetAsDecimal(Decimal(100));
+    f->QueryNFI.FieldByName(QStringLiteral("nfialiqicms"))->SetAsDecimal(Decimal(10));
+    f->SaiColuna(6);
+    f->QueryNFI.Post();
+    // A scripted dialog leaves no window active: the screen comes to the
+    // front again, as the user's click would bring it.
+    kv::test::showActive(f);
+    f->DBEditNFComplNum->SetFocus();
+    QCoreApplication::processEvents();
+    kv::test::type(QStringLiteral("1,2"));
+    ASSERT_EQ(f->DBEditNFComplNum->Text(), "1,2");
+    const QString notas = valor("select count(*) from nf");
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&OK"));
+        f->tbGravar->Click();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(corpoCompl(script.last()), "Valor inválido para o campo \"Nota de Complemento\".");
+    }
+    EXPECT_EQ(valor("select count(*) from nf"), notas);
+    EXPECT_TRUE(f->Inserindo());
+    EXPECT_EQ(f->DBEditNFComplNum->Text(), "1,2");
+    EXPECT_TRUE(f->DBEditNFComplNum->hasFocus());
+
+    // Typed again as a number, it is the number saved.
+    kv::test::showActive(f);
+    f->DBEditNFComplNum->selectAll();
+    kv::test::type(QStringLiteral("88"));
+    EXPECT_EQ(grava(), QStringList());
+    ASSERT_GT(f->Nota, 0);
+    EXPECT_EQ(valor(QStringLiteral("select nfnum from nf where nfcod = %1").arg(f->Nota)), "88");
+}
+
 TEST_F(TelaComplemento, ARefusedXMLLogsWhyAndChangesNothing)
 {
     const QString xml = fixtureCompl();

@@ -12,6 +12,7 @@
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "registers/CarteiraClientes.h"
@@ -151,6 +152,42 @@ TEST_F(Carteira, TheSelectionKeepsToItsFiltersWithTheSalesFigures)
         seleciona();
         EXPECT_EQ(listados(), c.listados);
     }
+}
+
+TEST_F(Carteira, AFilterCodeThatIsNoWholeNumberIsRefusedNamingItsFieldAndTheListStays)
+{
+    // "1,2" or "12a" (pasted: the keys let digits and the comma through) is
+    // no code: never read as 0, which listed the customers of no one.
+    kv::test::showActive(form);
+    seleciona();
+    ASSERT_EQ(listados(), "41,40,12");
+    const std::pair<TEdit *, const char *> campos[] = {
+        {form->EditFLocCod, "Localidade"},     {form->EditFAvCod, "Área de Venda"},
+        {form->EditFLpCod, "Livro de Preços"}, {form->EditFSupCod, "Supervisor"},
+        {form->EditFRcaCod, "Vendedor"},       {form->EditFRcaAltCod, "Vendedor (Alternativo)"},
+        {form->EditFMunCod, "Município"},      {form->EditFRaCod, "Ramo de Atividade"},
+        {form->EditFCgCod, "Grupo"},           {form->EditFPromCod, "Promotor"},
+        {form->EditFCliCod, "Cliente"},        {form->EditFCartCod, "Carteira"},
+        {form->EditLimite, "Limitar Número de Registros"},
+    };
+    for (const auto &[campo, rotulo] : campos)
+        for (const char *texto : {"1,2", "12a"}) {
+            SCOPED_TRACE(std::string(rotulo) + " / " + texto);
+            form->PageControl1->SetActivePage(form->TabClientes);
+            campo->SetText(QString::fromLatin1(texto));
+            kv::ModalScript script;
+            script.press("OK");
+            EXPECT_NO_THROW(form->tbSelecionarClick(nullptr));
+            EXPECT_EQ(script.shown().size(), 1u);
+            if (!script.shown().empty())
+                EXPECT_EQ(script.last().text.section('\n', 1),
+                          QStringLiteral("Valor inválido para o campo \"%1\".").arg(QString::fromUtf8(rotulo)));
+            EXPECT_EQ(form->PageControl1->ActivePage(), form->TabFiltro);
+            EXPECT_EQ(form->focusWidget(), campo);
+            EXPECT_EQ(campo->Text(), QString::fromLatin1(texto));
+            EXPECT_EQ(listados(), "41,40,12");
+            campo->SetText(campo == form->EditLimite ? QStringLiteral("1000") : QString());
+        }
 }
 
 TEST_F(Carteira, TheApplyRefusesWhatItCannotDoAndChangesEveryMarkedCustomer)

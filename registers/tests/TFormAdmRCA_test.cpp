@@ -94,6 +94,38 @@ TEST_F(AdmRCA, TheSelectionKeepsToTheFiltersFilledOrChosen)
     }
 }
 
+TEST_F(AdmRCA, AFilterCodeThatIsNoWholeNumberIsRefusedNamingItsFieldAndTheListStays)
+{
+    // "1,2" or "12a" (pasted) is no code: never read as 0, which listed no
+    // one.
+    kv::test::showActive(form);
+    form->tbSelecionarClick(nullptr);
+    ASSERT_EQ(listados(), "7,9,11");
+    const std::pair<TEdit *, const char *> campos[] = {
+        {form->EditFSupCod, "Supervisor"}, {form->EditFRcaCod, "Vendedor"},
+        {form->EditFMunCod, "Município"},  {form->EditFEmpCod, "Empresa"},
+        {form->EditLimite, "Limitar Número de Registros"},
+    };
+    for (const auto &[campo, rotulo] : campos)
+        for (const char *texto : {"1,2", "12a"}) {
+            SCOPED_TRACE(std::string(rotulo) + " / " + texto);
+            form->PageControl1->SetActivePage(form->TabRCAs);
+            campo->SetText(QString::fromLatin1(texto));
+            kv::ModalScript script;
+            script.press("OK");
+            EXPECT_NO_THROW(form->tbSelecionarClick(nullptr));
+            EXPECT_EQ(script.shown().size(), 1u);
+            if (!script.shown().empty())
+                EXPECT_EQ(CorpoMensagem(script.last().text),
+                          QStringLiteral("Valor inválido para o campo \"%1\".").arg(QString::fromUtf8(rotulo)));
+            EXPECT_EQ(form->PageControl1->ActivePage(), form->TabFiltro);
+            EXPECT_EQ(form->focusWidget(), campo);
+            EXPECT_EQ(campo->Text(), QString::fromLatin1(texto));
+            EXPECT_EQ(listados(), "7,9,11");
+            campo->SetText(QString());
+        }
+}
+
 TEST_F(AdmRCA, TheChangesReachEveryMarkedRepresentativeAndNAOrZeroLeaveThemAlone)
 {
     {

@@ -996,6 +996,11 @@ TEST_F(RelFiltrosTelas, ACodeThatIsNoWholeNumberIsRefusedOnTheScreenNamingItsFie
         // The print manager's guarded route, which shows other failures
         // itself.
         {"TFormRelListaCliente", "EditLoc", "1.000", "Localidade"},
+        // Filters sent as text (a code or a list of them), the department
+        // levels and a multi-selection's code field.
+        {"TFormRelCorteProduto", "EditForn", "12a", "Fornecedor"},
+        {"TFormRelPosicaoEstoque", "EditSecp", "1.000", "Seção"},
+        {"TFormRelMapaVenda", "EditDepp", "1,,2", "Departamento"},
     };
     for (const auto &caso : casos) {
         SCOPED_TRACE(std::string(caso.classe) + " " + caso.digitado);
@@ -1014,6 +1019,14 @@ TEST_F(RelFiltrosTelas, ACodeThatIsNoWholeNumberIsRefusedOnTheScreenNamingItsFie
         EXPECT_TRUE(executa(f).isEmpty());
         EXPECT_FALSE(execucoes.isEmpty());
     }
+
+    // A list of codes typed into a filter sent as text goes as typed, and so
+    // does a multi-selection's mark.
+    TFormRelFiltro *f = abre(telaDe("TFormRelCorteProduto"));
+    c<TEdit>(f, "EditForn")->SetText(QStringLiteral("3,5"));
+    EXPECT_EQ(enviados(f).value("P_FORN"), "3,5");
+    c<TEdit>(f, "EditForn")->SetText(QStringLiteral("VÁRIOS"));
+    EXPECT_EQ(enviados(f).value("P_FORN"), "VÁRIOS");
 
     // The web screen reads every code before it turns to the report page.
     NomeServidorBanco() = QStringLiteral("127.0.0.1:9");

@@ -46,6 +46,7 @@ FiltroCodigo CriaFiltroCodigo(QWidget *pai, const QString &nome, const QString &
     FiltroCodigo f = CriaCamposFiltro(pai, nome, rotulo, y);
     auto *lookup = new TCriadorLookup(f.codigo, {f.descricao}, f.botao, std::move(provedor));
     lookup->MultiSelecao = multiplo;
+    lookup->Rotulo = rotulo;
     return f;
 }
 

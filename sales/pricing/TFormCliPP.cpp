@@ -573,7 +573,10 @@ void TFormCliPP::DBGridCliPPDblClick(TObject *)
 
 void TFormCliPP::bbSelecionarClick(TObject *)
 {
-    // Each filter a whole number, bound.
+    // Each filter one whole number, bound: a text that is no code or a list
+    // is refused, its field focused, before the list is touched.
+    if (!kv::FiltrosLegiveis({&Vendedor, &AreaVenda, &Localidade, &Rota, &RamoAtividade, &TipoCobranca}, true))
+        return;
     kv::TrechoSql juncoes, condicoes;
     if (const int tc = kv::CodigoDoFiltro(TipoCobranca))
         juncoes.com(QStringLiteral(" join clitc on clitccliparcod = cliparcod and clitcseq = 1 and clitctccod = :tc"),
@@ -606,6 +609,8 @@ void TFormCliPP::bbImprCobClick(TObject *)
         Mensagem(QStringLiteral("Nao há o que ser Impresso"), 4);
         return;
     }
+    if (!kv::FiltrosLegiveis({&Vendedor}, true))
+        return;
     QStringList nomes{QStringLiteral("Data")}, valores{kv::DataComCidade(DataHoraServidor(), false)};
     if (kv::CodigoDoFiltro(Vendedor)) {
         nomes << QStringLiteral("Vendedor");

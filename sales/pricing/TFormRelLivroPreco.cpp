@@ -157,9 +157,11 @@ QString TFormRelLivroPreco::ParametrosImpressao() const
 void TFormRelLivroPreco::bbImprimirClick(TObject *)
 {
     // A code typed that is no number is refused here, its field focused,
-    // before anything is handed to the print.
-    if (!kv::FiltrosLegiveis({&Livro, &Fornecedor, &Departamento, &Secao, &Categoria, &Subcategoria, &Familia, &Marca,
-                              &Aplicacao}))
+    // before anything is handed to the print. The books may be several; every
+    // other filter is one code, so a list there is refused too.
+    if (!kv::FiltrosLegiveis({&Livro}) ||
+        !kv::FiltrosLegiveis(
+            {&Fornecedor, &Departamento, &Secao, &Categoria, &Subcategoria, &Familia, &Marca, &Aplicacao}, true))
         return;
     if (kv::CodigosDoFiltro(Livro).isEmpty()) {
         Mensagem(QStringLiteral("Selecione um livro"), 8);

@@ -211,6 +211,10 @@ bool TFormSugestao_Preco::ValidaFiltros()
         Dinicio->SetFocus();
         return false;
     }
+    // The book and the supplier are one code each: a text that is no code
+    // or a list is refused, its field focused, before anything is listed.
+    if (!kv::FiltrosLegiveis({&Livro, &Fornecedor}, true))
+        return false;
     if (kv::CodigoDoFiltro(Livro) == 0) {
         Mensagem(QStringLiteral("Informe o livro para cálculo da sugestão de preço."), 8);
         Livro.codigo->SetFocus();

@@ -17,6 +17,7 @@
 #include "core/TRegistroWindows.h"
 #include "core/TextoControles.h"
 #include "core/ValidacaoCodigo.h"
+#include "core/ValidarCampo.h"
 #include "core/TelaDigitada.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
@@ -1484,9 +1485,17 @@ void TFrmApoio::SelecionaVisitas()
     f.Inicio = Dti->Date();
     f.Fim = Dtf->Date();
     f.Vendedor = FuncionarioUsuario().toInt();
-    f.Area = EditFAVCod->Text().trimmed().toInt();
-    f.Grupo = EditFCGCod->Text().trimmed().toInt();
-    f.Cidade = Edit15->Text().trimmed().toInt();
+    // A filter code that is no whole number (pasted: the keys let only
+    // digits through) is refused, its field focused and the list left as it
+    // was, never taken as 0, which lists every area, group or city.
+    try {
+        f.Area = kv::InteiroDoControle(EditFAVCod, QStringLiteral("Área de Venda")).value_or(0);
+        f.Grupo = kv::InteiroDoControle(EditFCGCod, QStringLiteral("Grupo")).value_or(0);
+        f.Cidade = kv::InteiroDoControle(Edit15, QStringLiteral("Cidade")).value_or(0);
+    } catch (const TExcecaoEdit &e) {
+        TratarExcecaoEdit(e);
+        return;
+    }
     const kv::ConsultaApoio c = kv::SQLVisitasApoio(f);
     QVisitas.Close();
     QVisitas.SQL.SetText(c.Sql);
@@ -1503,7 +1512,12 @@ void TFrmApoio::SelecionaProspects()
     f.Data = ComboData->ItemIndex();
     f.Inicio = DateTimePicker1->Date();
     f.Fim = DateTimePicker2->Date();
-    f.Cidade = Edit12->Text().trimmed().toInt();
+    try {
+        f.Cidade = kv::InteiroDoControle(Edit12, QStringLiteral("Cidade")).value_or(0);
+    } catch (const TExcecaoEdit &e) {
+        TratarExcecaoEdit(e);
+        return;
+    }
     const kv::ConsultaApoio c = kv::SQLProspectsApoio(f);
     QProspect.Close();
     QProspect.SQL.SetText(c.Sql);

@@ -208,6 +208,55 @@ TEST_F(TelaApoio, TheVisitListsFilterSortAndCount)
     EXPECT_TRUE(f->QProspect.IsEmpty());
 }
 
+TEST_F(TelaApoio, AVisitOrProspectFilterCodeThatIsNoWholeNumberIsRefusedNamingItsField)
+{
+    // "1,2" or "12a" (pasted: the keys let only digits through) is no code:
+    // never read as 0, which lists every area, group or city.
+    abre();
+    f->Dti->SetDate(QDate::currentDate().addDays(-1));
+    f->Dtf->SetDate(QDate::currentDate().addDays(1));
+    f->ComboData->SetItemIndex(1);
+    f->DateTimePicker1->SetDate(QDate::currentDate());
+    f->DateTimePicker2->SetDate(QDate::currentDate());
+    f->PageControlPV->SetActivePageIndex(2);
+    f->bbSelecionarVisitas->Click();
+    ASSERT_EQ(coluna(f->QVisitas, "visitas_cod"), (QStringList{"1", "2", "6"}));
+    f->PageControlPV->SetActivePageIndex(3);
+    f->bbSelecionarProspects->Click();
+    ASSERT_EQ(coluna(f->QProspect, "visitas_cod"), QStringList{"7"});
+    const struct {
+        int pagina;
+        TEdit *campo;
+        const char *rotulo;
+        TBitBtn *botao;
+        TQuery *lista;
+        QStringList listados;
+    } casos[] = {
+        {2, f->EditFAVCod, "Área de Venda", f->bbSelecionarVisitas, &f->QVisitas, {"1", "2", "6"}},
+        {2, f->EditFCGCod, "Grupo", f->bbSelecionarVisitas, &f->QVisitas, {"1", "2", "6"}},
+        {2, f->Edit15, "Cidade", f->bbSelecionarVisitas, &f->QVisitas, {"1", "2", "6"}},
+        {3, f->Edit12, "Cidade", f->bbSelecionarProspects, &f->QProspect, {"7"}},
+    };
+    for (const auto &c : casos)
+        for (const char *texto : {"1,2", "12a"}) {
+            SCOPED_TRACE(std::string(c.rotulo) + " / " + texto);
+            f->PageControlPV->SetActivePageIndex(c.pagina);
+            c.botao->SetFocus();
+            c.campo->SetText(QString::fromLatin1(texto));
+            kv::ModalScript script;
+            script.press("OK");
+            EXPECT_NO_THROW(c.botao->Click());
+            EXPECT_EQ(script.shown().size(), 1u);
+            if (!script.shown().empty())
+                EXPECT_EQ(corpo(script.last()),
+                          QStringLiteral("Valor inválido para o campo \"%1\".").arg(QString::fromUtf8(c.rotulo)));
+            EXPECT_EQ(f->focusWidget(), c.campo);
+            EXPECT_EQ(c.campo->Text(), QString::fromLatin1(texto));
+            EXPECT_EQ(coluna(*c.lista, "visitas_cod"), c.listados);
+            c.campo->SetText(QString());
+        }
+}
+
 TEST_F(TelaApoio, StartingAnExternalVisitAsksFirstAndLocksTheCustomer)
 {
     abre();
