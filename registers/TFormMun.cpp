@@ -24,8 +24,10 @@ TFormMun::TFormMun(QWidget *parent) : kv::FormCadastroCRUD(parent)
     DBEditUF->SetName(QStringLiteral("DBEditUF"));
     bbUF = BotaoLista("bbUF", "Listagem de UFs", 54, 74);
     EditUFDes = EditDescricao("EditUFDes", 82, 74, 228);
-    new TCriadorLookup(DBEditUF, {EditUFDes}, bbUF,
-                       TCriadorSQL(QStringLiteral("uf"), QStringLiteral("ufsigla"), QStringLiteral("ufdes")).Provedor());
+    // A state is named by its letters.
+    (new TCriadorLookup(DBEditUF, {EditUFDes}, bbUF,
+                        TCriadorSQL(QStringLiteral("uf"), QStringLiteral("ufsigla"), QStringLiteral("ufdes")).Provedor()))
+        ->SoDigitos = false;
     DBEditCodIBGE = EditRotulado(QStringLiteral("muncodibge"), 320, 56, 100, QStringLiteral("Cod IBGE"));
     DBEditCodIBGE->SetName(QStringLiteral("DBEditCodIBGE"));
     DBEditCodIBGE->SetMaxLength(10);

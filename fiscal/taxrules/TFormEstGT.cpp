@@ -162,8 +162,9 @@ void TFormEstGT::FormCreate(TObject *Sender)
     // chosen or its field was left holding text.
     bbOrig->OnClick = [this](TObject *) { OrigemAlterada(); };
     bbDest->OnClick = [this](TObject *) { VerificaPar(); };
-    new TCriadorLookup(Edit1, {}, bbOrig, provedor(kUfCodigo, kUfBusca));
-    new TCriadorLookup(Edit2, {}, bbDest, provedor(kUfCodigo, kUfBusca));
+    // A state is named by its letters.
+    (new TCriadorLookup(Edit1, {}, bbOrig, provedor(kUfCodigo, kUfBusca)))->SoDigitos = false;
+    (new TCriadorLookup(Edit2, {}, bbDest, provedor(kUfCodigo, kUfBusca)))->SoDigitos = false;
     (new TCriadorLookup(Edit3, {EditGTDes}, nullptr, provedor(kGtCodigo, kGtBusca)))->PorCodigo = true;
 }
 
