@@ -24,6 +24,7 @@ struct EfetivacaoPedido : ::testing::Test, kv::test::BancoDeTela {
                     insert into tc (tccod, tcdes, tctdoc, tcbaidoc, tclancx, tccancdoc) values
                       (1, 'DINHEIRO', 'DH', 'S', 'S', 'N'), (2, 'BOLETO', 'BO', 'N', 'N', 'N');
                     insert into cx (cxempparcod, cxcod, cxdes) values (10, 1, 'CAIXA UM');
+                    insert into conta (conta_id, conta_descricao) values (1, 'VENDAS');
                     insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnfsta, opnf_conta_id) values
                       (211, 'VENDA', 'S', 'VE', 'NF', 'G', 1);
                     insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, nfdemi) values
