@@ -114,7 +114,8 @@ struct ReservaPedido : kv::test::SessaoTest {
                  "values (1, 'VENDA', 'S', 'NF', 0, 'G', 'VE'), (2, 'VENDA C', 'S', 'NF', 0, 'C', 'VE'), "
                  "(3, 'VENDA GC', 'S', 'NF', 0, 'GC', 'VE')");
         tdb.exec("insert into est (estprocod, estempparcod, estqtde, estqtderes, estqtdecont) values "
-                 "(1, 10, 1000, 180, 500), (2, 10, 100, 24, 100)");
+                 "(1, 10, 1000, 180, 500), (2, 10, 100, 24, 100); select teste_estoque_inseridos(); commit; "
+                 "select teste_estoque_inseridos_sem_movimentos()");
         tdb.exec("insert into uve (uvecod, uveestprocod, uveestempparcod, uvessegcod, uvemult) values "
                  "(9101, 1, 10, 101, 12), (9102, 1, 10, 102, 1), (9201, 2, 10, 201, 6)");
         tdb.exec("insert into pv (pvempparcod, pvcod, pvsta, pvopnfcod) values (10, 700, 'AA', 1), "
