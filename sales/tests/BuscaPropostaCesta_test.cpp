@@ -238,7 +238,8 @@ struct FormatoBuscasCesta : ::testing::Test, kv::test::BancoDeTela {
         tdb.exec("insert into op (opcod, opempparcod, opsta, opcadusuparcod, opcbpropcod) values (51, 10, 'AA', 77, 41)");
         tdb.exec("insert into lp (lpcod, lpdes, lpempparcod) values (1, 'VAREJO', 10)");
         tdb.exec("insert into pro (procod, prodes, proembmaster) values (501, 'ARROZ TIPO 1', 1)");
-        tdb.exec("insert into est (estprocod, estempparcod, estqtde, estforalinha) values (501, 10, 1000, 'N')");
+        tdb.exec("insert into est (estprocod, estempparcod, estqtde, estforalinha) values (501, 10, 1000, 'N');"
+                 "select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos()");
         tdb.exec("insert into uve (uvecod, uveprocod, uvetipo, uvedes, uvemult, uvedivunit, uvedispven) values "
                  "(8001, 501, 'P', 'FARDO', 5, 5, 'S')");
         tdb.exec("insert into preco (precolpcod, precoprocod, precovlvendaatual) values (1, 501, 5.98)");

@@ -548,7 +548,8 @@ TEST_F(ProducaoCesta, AnExchangeSavedOverComponentsAnotherWorkstationChangedIsRe
     tdb.exec("insert into pro (procod, prodes) values (503, 'ARROZ C'); insert into uve (uvecod, uvetipo, "
              "uveprocod, uvedes, uveun, uvemult, uvedispven) values (5, 'P', 503, 'SACO', 'SC', 1, 'S'); insert into "
              "est (estprocod, estempparcod, estqtde, estqtderes, estqtdebloq, estqtdepend, estqtdediverg) values "
-             "(503, 10, 100, 0, 0, 0, 0)");
+             "(503, 10, 100, 0, 0, 0, 0); select teste_estoque_inseridos(); commit; "
+             "select teste_estoque_inseridos_sem_movimentos()");
     const int cod = grava(0, {{9002, Decimal(10), {}}});
     const QList<kv::ComponenteTroca> lidosA = kv::ComponentesTroca(cod);
     const QList<kv::ComponenteTroca> lidosB = kv::ComponentesTroca(cod);
