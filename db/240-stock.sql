@@ -1102,7 +1102,9 @@ end $$;
 -- * where the company forbids selling without stock
 --   (conftravaprodutosemestoque 'S'), its free stock (stock less reserved,
 --   blocked, pending and divergent) not taken below zero.
--- Every change of a stock row queues its check; the first change in a
+-- Every change of a stock row queues its check, its insertion too (a new
+-- row is a change from zero: a row inserted with stock and no movement is
+-- refused like an update without one); the first change in a
 -- transaction records the transaction and the figures it started from, and
 -- each change numbers itself, so that only the row's last change checks
 -- (the others find a later one and leave it the work). Deferred, the check
@@ -1145,15 +1147,17 @@ create trigger estmv_transacao before insert or update on estmv
 create trigger estpendmv_transacao before insert or update on estpendmv
   for each row execute function f_trg_estmv_transacao();
 
--- A new stock row starts with no transaction of its own (a copied row
--- brings none).
+-- A new stock row belongs to the transaction that inserts it and starts
+-- from nothing: whatever stock, pending, reserved or blocked figure it is
+-- inserted with is checked at commit as a change from zero (a copied row
+-- brings nothing of its source's transaction).
 create function f_trg_est_nova() returns trigger language plpgsql as $$
 begin
-  new.estxact := null;
-  new.estxactseq := null;
-  new.estqtdeini := null;
-  new.estqtdependini := null;
-  new.estlivreini := null;
+  new.estxact := pg_current_xact_id();
+  new.estxactseq := 1;
+  new.estqtdeini := 0;
+  new.estqtdependini := 0;
+  new.estlivreini := 0;
   return new;
 end $$;
 
@@ -1188,6 +1192,24 @@ create function f_est_produto(p_pro integer) returns text language sql stable as
   select p_pro || coalesce(' - ' || nullif(trim((select prodes from pro where procod = p_pro)), ''), '')
 $$;
 
+-- What the current transaction's movements moved of a product's stock
+-- (kinds 'G' and 'GC', reprocessing apart) and of its pending stock.
+create function f_est_movimentos_transacao(p_emp integer, p_pro integer) returns numeric language sql stable as $$
+  select coalesce(sum(case upper(trim(estmvnatcod)) when 'E' then 1 when 'S' then -1 else 0 end
+                      * coalesce(estmvqtde, 0) * coalesce(estmvuvemult, 1)), 0)
+    from estmv
+   where estmvxact = pg_current_xact_id() and estmvprocod = p_pro and estmvempparcod = p_emp
+     and upper(trim(coalesce(estmvesp, ''))) in ('G', 'GC')
+     and coalesce(estmvorigem, '') <> 'ESTOQUE REPROCESSO'
+$$;
+
+create function f_est_pendentes_transacao(p_emp integer, p_pro integer) returns numeric language sql stable as $$
+  select coalesce(sum(case upper(trim(estpendmvnatcod)) when 'E' then 1 when 'S' then -1 else 0 end
+                      * coalesce(estpendmvqtde, 0) * coalesce(estpendmvuvemult, 1)), 0)
+    from estpendmv
+   where estpendmvxact = pg_current_xact_id() and estpendmvprocod = p_pro and estpendmvempparcod = p_emp
+$$;
+
 -- The check of one product's stock row as the transaction leaves it.
 create function f_est_confere(p_emp integer, p_pro integer) returns void language plpgsql as $$
 declare
@@ -1201,23 +1223,13 @@ begin
   if not found or e.estxact is distinct from v_xact then
     return;
   end if;
-  select coalesce(sum(case upper(trim(estmvnatcod)) when 'E' then 1 when 'S' then -1 else 0 end
-                      * coalesce(estmvqtde, 0) * coalesce(estmvuvemult, 1)), 0)
-    into v_mv
-    from estmv
-   where estmvxact = v_xact and estmvprocod = p_pro and estmvempparcod = p_emp
-     and upper(trim(coalesce(estmvesp, ''))) in ('G', 'GC')
-     and coalesce(estmvorigem, '') <> 'ESTOQUE REPROCESSO';
+  v_mv := f_est_movimentos_transacao(p_emp, p_pro);
   if coalesce(e.estqtde, 0) - e.estqtdeini <> v_mv then
     raise exception 'O estoque do produto % na empresa % passou de % para % sem os movimentos que o expliquem (os movimentos desta transação somam %). Nada foi gravado.',
       f_est_produto(p_pro), p_emp, trim_scale(e.estqtdeini), trim_scale(coalesce(e.estqtde, 0)), trim_scale(v_mv)
       using errcode = '23514';
   end if;
-  select coalesce(sum(case upper(trim(estpendmvnatcod)) when 'E' then 1 when 'S' then -1 else 0 end
-                      * coalesce(estpendmvqtde, 0) * coalesce(estpendmvuvemult, 1)), 0)
-    into v_pend
-    from estpendmv
-   where estpendmvxact = v_xact and estpendmvprocod = p_pro and estpendmvempparcod = p_emp;
+  v_pend := f_est_pendentes_transacao(p_emp, p_pro);
   if coalesce(e.estqtdepend, 0) - e.estqtdependini <> v_pend then
     raise exception 'O estoque pendente do produto % na empresa % passou de % para % sem os movimentos que o expliquem (os movimentos desta transação somam %). Nada foi gravado.',
       f_est_produto(p_pro), p_emp, trim_scale(e.estqtdependini), trim_scale(coalesce(e.estqtdepend, 0)),
@@ -1259,5 +1271,5 @@ begin
   return null;
 end $$;
 
-create constraint trigger est_confere after update on est deferrable initially deferred
+create constraint trigger est_confere after insert or update on est deferrable initially deferred
   for each row execute function f_trg_est_confere();

@@ -25,6 +25,7 @@ protected:
         tdb.exec(R"(
 insert into est (estprocod, estempparcod, estqtde, estqtdecont, estcustocompra, estcustoreal) values
   (1, 10, 12.5, 12, 3.1234, 3.5), (2, 10, 0, 1, 0, 0), (3, 20, 7, 7, 1, 1);
+select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos();
 )");
         db.SetConnectionString(tdb.conninfo());
         db.Open();

@@ -179,6 +179,60 @@ TEST_F(ConferenciaEstoque, ATransactionLeavingStockUntrueIsRefusedWithItsFigures
               "vende produto sem estoque. Nada foi gravado.");
 }
 
+// A new stock row is a change from nothing: inserted with stock, pending,
+// reserved or blocked stock that nothing in its transaction explains, or
+// with free stock below zero where the company forbids it, it is refused at
+// commit and the row is not there; the empty row a register writes, or a
+// row with the movement of its stock, is kept.
+TEST_F(ConferenciaEstoque, AStockRowInsertedWithFiguresNothingExplainsIsRefusedAtCommit)
+{
+    db.exec("insert into pro (procod, prodes) values (9002, 'FEIJAO')");
+    const QString insere = QStringLiteral("insert into est (estprocod, estempparcod, %1) values (9002, %2, %3)");
+    const struct {
+        const char *nome;
+        QString sql;
+        const char *recusa;  // empty: committed
+    } casos[] = {
+        {"stock", insere.arg(QLatin1String("estqtde")).arg(901).arg(5),
+         "ERROR:  O estoque do produto 9002 - FEIJAO na empresa 901 passou de 0 para 5 sem os movimentos que o "
+         "expliquem (os movimentos desta transação somam 0). Nada foi gravado."},
+        {"pending", insere.arg(QLatin1String("estqtdepend")).arg(901).arg(3),
+         "ERROR:  O estoque pendente do produto 9002 - FEIJAO na empresa 901 passou de 0 para 3 sem os movimentos que "
+         "o expliquem (os movimentos desta transação somam 0). Nada foi gravado."},
+        {"reserved", insere.arg(QLatin1String("estqtderes")).arg(901).arg(2),
+         "ERROR:  O estoque reservado do produto 9002 - FEIJAO na empresa 901 é 2 mas os pedidos e ordens de "
+         "produção reservam 0. Nada foi gravado."},
+        {"blocked", insere.arg(QLatin1String("estqtdebloq")).arg(901).arg(1),
+         "ERROR:  O estoque bloqueado do produto 9002 - FEIJAO na empresa 901 é 1 mas as entradas com estoque "
+         "bloqueado somam 0. Nada foi gravado."},
+        {"divergent, free below zero", insere.arg(QLatin1String("estqtdediverg")).arg(901).arg(4),
+         "ERROR:  O estoque livre do produto 9002 - FEIJAO na empresa 901 ficaria em -4 (era 0), e a empresa não "
+         "vende produto sem estoque. Nada foi gravado."},
+        // A copy of another company's row brings its figures, not their
+        // movements.
+        {"copied row",
+         QStringLiteral("insert into est (estprocod, estempparcod, estqtde) select 9002, 903, estqtde from est where "
+                        "estprocod = 9001 and estempparcod = 901"),
+         "ERROR:  O estoque do produto 9002 - FEIJAO na empresa 903 passou de 0 para 100 sem os movimentos que o "
+         "expliquem (os movimentos desta transação somam 0). Nada foi gravado."},
+        {"with its movement",
+         insere.arg(QLatin1String("estqtdecont")).arg(901).arg(0)
+             + QStringLiteral("; select f_insert_estmv(901, 9002, null, 'UN', 'UN', 1, 'E', 'G', 5, 'TESTE', 'TESTE', "
+                              "0, 0)"),
+         ""},
+        {"empty, as a register writes it",
+         QStringLiteral("insert into est (estprocod, estempparcod) values (9002, 902)"), ""},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(transacao(c.sql), QString::fromUtf8(c.recusa));
+    }
+    EXPECT_EQ(db.scalar("select string_agg(concat_ws('/', estempparcod, trim_scale(estqtde), trim_scale(estqtdepend), "
+                        "trim_scale(estqtderes), trim_scale(estqtdebloq), trim_scale(coalesce(estqtdediverg, 0))), "
+                        "' ' order by estempparcod) from est where estprocod = 9002"),
+              "901/5/0/0/0/0 902/0/0/0/0/0");
+}
+
 // The invoicing gives a line served but not carried to divergence; the
 // recount then counts that line no more, so whoever recounts later finds
 // the reservation where the invoicing left it, and the same step again

@@ -112,10 +112,15 @@ class FuncoesEstoque : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The movements that explain the starting stock are not the tests'
+        // to count: each test counts the movements it writes.
         db.exec(QStringLiteral(
             "insert into est (estprocod, estempparcod, estqtde, estqtdecont, estqtderes, estqtdebloq, estqtdepend, estqtdereprocesso) "
-            "values (%1, %2, 100, 50, 0, 0, 10, 0), (%1, %3, 100, 50, 0, 0, 0, 0)")
+            "values (%1, %2, 100, 50, 0, 0, 10, 0), (%1, %3, 100, 50, 0, 0, 0, 0)"
+            "; select teste_estoque_inseridos(); commit; "
+            "select teste_estoque_inseridos_sem_movimentos()")
                     .arg(kPro).arg(kEmp).arg(kOutra));
+        db.exec("delete from estmv; delete from estpendmv");
     }
     QString est(const QString &col, int emp = kEmp) const
     {
@@ -318,17 +323,16 @@ TEST_F(FuncoesEstoque, RecomputationsCorrectAWrongFigureAndAreStableWhenRunTwice
     // written so, as before the checks at commit existed); the other
     // figure at its recount, which every commit checks.
     const auto errado = [this](const char *coluna) {
-        const bool reserva = QLatin1String(coluna) == QLatin1String("estqtderes");
         db.exec(QStringLiteral("delete from est; insert into est (estprocod, estempparcod, estqtde, estqtdecont, "
-                               "estqtdepend, estqtderes, estqtdebloq) values (%1, %2, 100, 50, 10, %4, %5), "
-                               "(%1, %3, 100, 50, 0, %6, %7)")
+                               "estqtdepend, estqtderes, estqtdebloq) values (%1, %2, 100, 50, 10, 15, 36), "
+                               "(%1, %3, 100, 50, 0, 9, 0); select teste_estoque_inseridos(); commit; "
+                               "select teste_estoque_inseridos_sem_movimentos()")
                     .arg(kPro)
                     .arg(kEmp)
-                    .arg(kOutra)
-                    .arg(reserva ? 777 : 15)
-                    .arg(reserva ? 36 : 777)
-                    .arg(reserva ? 777 : 9)
-                    .arg(reserva ? 0 : 777));
+                    .arg(kOutra));
+        db.exec(QStringLiteral("select teste_estoque_legado(null, %1, '%2', 777)")
+                    .arg(kPro)
+                    .arg(QLatin1String(coluna)));
     };
     const struct {
         const char *funcao, *coluna, *esperado;
@@ -433,10 +437,13 @@ TEST_F(FuncoesEstoque, ARecountOfSomeProductsReadsAndWritesOnlyThem)
 {
     // Figures stored wrong, as rows written before the checks at commit.
     db.exec("delete from est; insert into est (estprocod, estempparcod, estqtde, estqtderes) values "
-            "(9001, 901, 100, 777), (9001, 902, 100, 777), (9002, 901, 100, 55), (9003, 901, 100, 66);"
+            "(9001, 901, 100, 12), (9001, 902, 100, 0), (9002, 901, 100, 1), (9003, 901, 100, 0);"
             "insert into pv (pvcod, pvempparcod, pvsta) values (1, 901, 'AA');"
             "insert into pvi (pvipvcod, pvipvempparcod, pviprocod, pviqtde, pviqtdeate, pviuvemult) values "
-            "(1, 901, 9001, 2, 2, 6), (1, 901, 9002, 1, 1, 1)");
+            "(1, 901, 9001, 2, 2, 6), (1, 901, 9002, 1, 1, 1); select teste_estoque_inseridos(); commit; "
+            "select teste_estoque_inseridos_sem_movimentos()");
+    db.exec("select teste_estoque_legado(null, 9001, 'estqtderes', 777), "
+            "teste_estoque_legado(901, 9002, 'estqtderes', 55), teste_estoque_legado(901, 9003, 'estqtderes', 66)");
     db.exec("select f_tratar_reserva(901, cast('{9001,9002}' as integer[]))");
     EXPECT_EQ(db.scalar("select string_agg(estprocod || ':' || estqtderes::numeric(14,4), ' ' order by estprocod) "
                         "from est where estempparcod = 901"),
@@ -454,10 +461,13 @@ TEST_F(FuncoesEstoque, TwoWorkstationsMovingStockAndRecomputingOneAfterTheOtherN
     // B waits at its first statement instead of holding the product A's
     // recomputation needs (without that lock: "deadlock detected").
     db.exec("delete from est where estempparcod = 901; insert into est (estprocod, estempparcod, estqtde, estqtderes) "
-            "values (9001, 901, 100, 50), (9002, 901, 100, 50);"
+            "values (9001, 901, 100, 3), (9002, 901, 100, 4);"
             "insert into pv (pvcod, pvempparcod, pvsta) values (1, 901, 'AA');"
             "insert into pvi (pvipvcod, pvipvempparcod, pviprocod, pviqtde, pviqtdeate, pviuvemult) values "
-            "(1, 901, 9001, 1, 1, 3), (1, 901, 9002, 1, 1, 4)");
+            "(1, 901, 9001, 1, 1, 3), (1, 901, 9002, 1, 1, 4); select teste_estoque_inseridos(); commit; "
+            "select teste_estoque_inseridos_sem_movimentos()");
+    db.exec("select teste_estoque_legado(901, 9001, 'estqtderes', 50), "
+            "teste_estoque_legado(901, 9002, 'estqtderes', 50)");
     const auto move = [](int produto) {
         return QStringLiteral("select f_insert_estmv(901,%1,7,'CX','CX',1::numeric,'S','G',1::numeric,'t','h',1,3)")
             .arg(produto);
@@ -485,10 +495,14 @@ TEST_F(FuncoesEstoque, ARecomputationWaitsForASaveMovingTwoProductsOutOfProductO
     // changes and in product order too, then waits for the save instead of
     // holding the first product the save still has to move.
     db.exec("delete from est where estempparcod = 901; insert into est (estprocod, estempparcod, estqtde, estqtderes) "
-            "values (9001, 901, 100, 50), (9002, 901, 100, 50);"
+            "values (9001, 901, 100, 1), (9002, 901, 100, 0);"
             "insert into pv (pvcod, pvempparcod, pvsta) values (1, 901, 'AA'), (2, 901, 'AP');"
             "insert into pvi (pvipvcod, pvipvempparcod, pviprocod, pviqtde, pviqtdeate, pviuvemult) values "
-            "(1, 901, 9001, 1, 1, 1), (2, 901, 9002, 5, 5, 1), (2, 901, 9001, 7, 7, 1)");
+            "(1, 901, 9001, 1, 1, 1), (2, 901, 9002, 5, 5, 1), (2, 901, 9001, 7, 7, 1)"
+            "; select teste_estoque_inseridos(); commit; "
+            "select teste_estoque_inseridos_sem_movimentos()");
+    db.exec("select teste_estoque_legado(901, 9001, 'estqtderes', 50), "
+            "teste_estoque_legado(901, 9002, 'estqtderes', 50)");
     Estacao salva(db), recalcula(db), observador(db);
     salva.exec("begin");
     salva.exec("select f_trava_estoque_produtos(901, cast('{9002,9001}' as integer[]))");

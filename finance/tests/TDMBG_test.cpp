@@ -233,7 +233,8 @@ TEST_F(BalancoGerencial, StockForSaleAtCostByDepartmentAndBySupplier)
              "(1, 10, 10, 1.005, 'S'), (1, 20, 10, 1.005, 'S'), (2, 10, 3, 10, 'S'), (3, 10, 100, 1, 'N');"
              // Water from both suppliers, in two companies for A.
              "insert into fpe (fpeempparcod, fpeprocod, fpeforparcod) values "
-             "(10, 1, 201), (20, 1, 201), (10, 1, 202), (10, 2, 202)");
+             "(10, 1, 201), (20, 1, 201), (10, 1, 202), (10, 2, 202); select teste_estoque_inseridos(); commit; "
+             "select teste_estoque_inseridos_sem_movimentos()");
     TDMBG::Reabre(modulo.QueryEst_Dep);
     EXPECT_EQ(linhas(modulo.QueryEst_Dep, {"deppdes", "custo", "part"}),
               QStringList({"LIMPEZA|30.00|59.88", "BEBIDAS|20.10|40.12"}));

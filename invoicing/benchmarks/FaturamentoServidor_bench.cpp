@@ -43,6 +43,7 @@ insert into lote (ltid, ltnumero, ltprocod, ltempparcod, ltestoque, ltvalidade)
 insert into par (parcod, pardes, parsit) values (88, 'TRANSPORTADORA', 'A');
 insert into forn (forparcod, fortforcod) values (88, 'TR');
 insert into car (carcod, carempparcod, carnum, carsta) values (1, 10, 1, 'MT'), (2, 10, 2, 'MT'), (3, 10, 3, 'MT');
+select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos();
 )";
 
 // One order of 10 lines for each of the first `pedidos` customers, on the

@@ -42,6 +42,7 @@ insert into lote (ltid, ltnumero, ltprocod, ltempparcod, ltestoque, ltvalidade)
   select p * 10 + b, 'L' || p || '-' || b, p, 10, 2000, date '2030-01-01' + b from generate_series(11, 30) p,
          generate_series(1, 3) b;
 insert into car (carcod, carempparcod, carsta) values (1, 10, 'MP'), (2, 10, 'MP'), (3, 10, 'MP');
+select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos();
 )";
 
 // One order of 20 lines for each of the first `clientes` customers, on the

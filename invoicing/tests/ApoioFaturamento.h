@@ -111,6 +111,7 @@ insert into est (estempparcod, estprocod, estqtde, estqtdecont, estqtderes, estq
   select e, p, q, q, 0, 0, 1, 1 from unnest(array[10, 11]) e, (values (1, 1200), (2, 1000), (3, 600)) s(p, q);
 create sequence seq_cpr10;
 create sequence seq_cpr11;
+select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos();
 )";
 
 // A plain libpq connection of its own, as a second workstation: each

@@ -63,6 +63,7 @@ insert into pv (pvempparcod, pvcod, pvsta, pvcliparcod, pvparcod, pvtccod, pvppc
 insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, pviuvemult, pviqtde, pviqtdeate,
                  pviqtdeatecar) values (10, 99, 1, 1, 102, 1, 19, 19, 19);
 select f_tratar_reserva(10);
+select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos();
 )";
 
 enum class Salvador { Pedido, Digitada, Balcao, Varejo, Aprovacao, Apoio, Cesta };

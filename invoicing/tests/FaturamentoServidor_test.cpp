@@ -346,7 +346,8 @@ TEST_F(FaturamentoServidor, AnOrderOfMoreLinesThanAnInvoiceHoldsGivesTwoInvoices
              "insert into uve (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult) select 10000 + g, g, 'P', 'UN', "
              "'UN', 1 from generate_series(1000, 1990) g;"
              "insert into est (estempparcod, estprocod, estqtde, estqtdecont, estqtderes, estqtdediverg) select 10, g, "
-             "10, 10, 0, 0 from generate_series(1000, 1990) g");
+             "10, 10, 0, 0 from generate_series(1000, 1990) g; select teste_estoque_inseridos(); commit; "
+             "select teste_estoque_inseridos_sem_movimentos()");
     kv::test::Pedido(tdb, 700, 50, 211);
     tdb.exec("insert into pvi (pvipvempparcod, pvipvcod, pviprocod, pviuvessegcod, pviuveun, pviuvemult, pviqtde, "
              "pviqtdeate, pviqtdeatecar, pvivv, pvivvate) select 10, 700, g, 10000 + g, 'UN', 1, 1, 1, 1, 2, 2 from "

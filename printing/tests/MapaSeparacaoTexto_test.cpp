@@ -59,6 +59,7 @@ update uve set uvemult = 1, uvedispven = 'S' where uvecod in (4011, 4031);
 update uve set uvemult = 1, uvedispven = 'S', uvepercdifpreco = 10 where uvecod = 4041;
 update pv set pvparcod = 50 where pvcod = 9101;
 update par set parfan = '' where parcod = 101;
+select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos();
 )"))
     {
         FixaRelogio("2026-03-10 17:45:30-03");
@@ -236,6 +237,7 @@ insert into pro (procod, proref, proqem, promarcascod, prosegcod) select 500 + g
 insert into est (estprocod, estempparcod, estend) select 500 + g, 1, case when g <= 40 then 'C-03' else 'D-04' end from generate_series(1, 70) g;
 insert into pvi (pvipvcod, pvipvempparcod, pviseq, pviprocod, pviuvessegcod, pviuveun, pviuvemult, pvivvate, pviqtdeatecar, pviqtdeate)
   select 9101, 1, 10 + g, 500 + g, 5, 'FD', 6, 1, 1, 1 from generate_series(1, 70) g;
+select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos();
 )"));
     kv::ModalScript script;
     kv::ImprimeMapaSeparacao(1, 1700, QString(), m.porta(), false);
@@ -623,6 +625,7 @@ insert into pro (procod, proref, proqem, promarcascod, prosegcod) select 500 + g
 insert into est (estprocod, estempparcod, estend) select 500 + g, 1, 'E-' || (g % 9) from generate_series(1, 90) g;
 insert into pvi (pvipvcod, pvipvempparcod, pviseq, pviprocod, pviuvessegcod, pviuveun, pviuvemult, pvivvate, pviqtdeatecar, pviqtdeate)
   select 9102, 1, 10 + g, 500 + g, 5, 'FD', 6, 1, 1, 1 from generate_series(1, 90) g;
+select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos();
 )"));
         const int longo = conta();
         EXPECT_GT(curto, 0) << caso.nome;

@@ -35,6 +35,7 @@ insert into pvi (pvipvcod, pvipvempparcod, pviseq, pviprocod, pviuvecod, pviuveu
   select 9001, 1, g, 300 + g, 300 + g, 'CX', case when g = 5 then 6 else 12 end, 10, g, g from generate_series(1, 30) g;
 insert into pvi (pvipvcod, pvipvempparcod, pviseq, pviprocod, pviuvecod, pviuveun, pviuvemult, pvivlven, pviqtdeatecar, pviqtdeate) values
   (9002, 1, 1, 301, 301, 'CX', 12, 10, 5, 5), (9003, 1, 1, 302, 302, 'CX', 12, 10, 100, 100);
+select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos();
 )"))
     {
         FixaRelogio("2026-03-10 17:45:30-03");

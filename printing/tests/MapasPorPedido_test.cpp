@@ -42,6 +42,7 @@ values (9001, 1, 901, 901, 'CX 12', 'CX', 12, 12, 2, 2), (9001, 1, 902, 902, 'CX
        (9001, 2, 901, 901, 'CX 12', 'CX', 1, 12, 1, 1);
 insert into pvi (pvipvcod, pvipvempparcod, pviprocod, pviuvecod, pviuvedes, pviuveun, pvivlven, pviuvemult, pviqtde, pviqtdeate)
   select 9002, 1, 900 + g, 900 + g, 'CX 12', 'CX', 10, 12, 1, 1 from generate_series(1, 45) g;
+select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos();
 )"))
     {
         FixaRelogio("2026-03-10 07:45:00-03");

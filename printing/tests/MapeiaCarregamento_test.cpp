@@ -40,6 +40,7 @@ insert into pvi (pvipvcod, pvipvempparcod, pviseq, pviprocod, pviuvecod, pviuveu
   (9001, 1, 1, 301, 301, 'FD', 1, 301, 10, 4, 4), (9002, 1, 1, 301, 301, 'FD', 1, 301, 10, 6, 6),
   (9003, 1, 1, 302, 302, 'CX', 12, 302, 10, 2, 2), (9004, 1, 1, 302, 302, 'CX', 12, 302, 10, 0, 0),
   (9005, 1, 1, 302, 302, 'CX', 12, 302, 10, 9, 9);
+select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos();
 )"))
     {
         FixaRelogio("2026-03-10 17:45:30-03");

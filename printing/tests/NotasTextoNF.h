@@ -120,6 +120,7 @@ update cli set cli_perc_desc_pontual_bol = 2.5, clirespabas = 2, clirespabasfunp
 update cli set clirespabas = 1 where cliparcod = 101;
 -- Layout 27 ends its messages with the observation of the invoice's orders.
 update pv set pvobs = 'ENTREGAR ANTES DAS 10H.' where pvcod = 8001;
+select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos();
 )"))
     {
         FixaRelogio(QStringLiteral("2026-03-10 14:25:36-03"));

@@ -118,6 +118,7 @@ insert into eol (eolempparcod, eolopnfcod, eollaycod) values (1, 510, 2);
 insert into el (elempparcod, ellaycod, elseq, elserie, elimp, elqinf)
   select 1, c, 0, '1', '', 20 from unnest(array[2, 3, 4, 5, 7, 13, 15, 16, 18, 19, 20, 21, 22, 23, 25, 26, 27, 28, 29,
                                                30, 31, 32, 33, 34, 35, 36, 37, 38, 40, 43]) c;
+select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos();
 )";
 
 struct Paginas : kv::test::BaseNotasImpressao {

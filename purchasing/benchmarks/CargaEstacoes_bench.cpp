@@ -195,7 +195,8 @@ insert into usuonline (usuonlineempparcod, usuonlineusuparcod) values (10, 101);
 create sequence if not exists seq_cpr10;
 create sequence if not exists seq_pv10;
 select setval('seq_pv10', 50000000);
-analyze pv, pvi, est, cli, par, pro, uve, doc, cx, cxf, cxmv, nf, nfi, el, eol, opnf;
+select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos();
+analyze pv, pvi, est, estmv, cli, par, pro, uve, doc, cx, cxf, cxmv, nf, nfi, el, eol, opnf;
 )")
         .arg(Clientes)
         .arg(PrimeiroProduto)

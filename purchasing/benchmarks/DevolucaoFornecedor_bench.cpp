@@ -57,6 +57,7 @@ insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, 
 insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiqtde)
   select 1000 + nfinfcod, nfiprocod, nfiuvecod, 3 from nfi where nfinfcod % 10 = 1 and nfinfcod <= 250;
 analyze;
+select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos();
 )")
                           .arg(Produtos));
 }

@@ -55,6 +55,7 @@ insert into uve (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult)
 insert into est (estprocod, estempparcod, estqtde, estcustocompra, estcustoreal)
   select g, 10, 10, 9, 9 from generate_series(1, %1) g;
 analyze;
+select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos();
 )")
                              .arg(Produtos));
     }

@@ -58,6 +58,7 @@ insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiqtde, nfiuvemult)
     from (select n, k, 1 + ((n * 7919 + k * 104729) % %1) as p
             from generate_series(1, %2) n, generate_series(1, %4) k) s;
 analyze;
+select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos();
 )")
                              .arg(produtos)
                              .arg(notas)

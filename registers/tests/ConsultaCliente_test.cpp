@@ -225,7 +225,9 @@ TEST_F(Consulta, StockMarksMadeWhileEditingAreSavedWithTheCustomer)
                 insert into est (estprocod, estempparcod, estdispven, estqtde) values
                   (11, 10, 'S', 5), (12, 10, 'S', 8), (13, 10, 'N', 9);
                 insert into estcli (estcliparcod, estcliprocod, estcliuvessegcod, estcliestmin, estcliest, estclipercmax)
-                  values (515, 11, 111, 1, 2, 3))");
+                  values (515, 11, 111, 1, 2, 3);
+select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos();
+)");
     FormCli->CarregaCliente(515);
     TQuery &estoque = aba().QueryEstCli;
     EXPECT_EQ(Coluna(estoque, "x") + "|" + Coluna(estoque, "codbarras"), "X, |789001,12");

@@ -112,6 +112,7 @@ insert into cpr (cprcod, cprempparcod, cprtipo, cprdocnum, cprdocserie, cprparco
 insert into cprpg (cprpgcprcod, cprpgcprempparcod, cprpgcod, cprpgdvenc, cprpgv, cprpgtccod, cprpgsta) values
   (901, 1, 1, '2026-04-09', 100, 3, 'A'), (902, 1, 1, '2026-04-09', 999, 3, 'A'),
   (904, 1, 1, '2026-04-09', 50, 3, 'A'), (905, 2, 1, '2026-04-09', 777, 3, 'A');
+select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos();
 )";
 
 struct Listagens : kv::test::BaseImpressao {

@@ -44,7 +44,8 @@ void criaEstoque(const kv::test::TestDatabase &tdb)
              "(21, 2, 'P', 'PACOTE', 'PC', 1), (31, 3, 'P', 'SACO', 'SC', 1)");
     tdb.exec("insert into est (estprocod, estempparcod, estforalinha, estdispven, estqtde, estqtdecont, estqtdemin) "
              "values (1, 1, 'N', 'S', 30, 24, 10), (2, 1, 'N', 'S', -5, 0, 1), (3, 1, 'N', 'S', 0, 0, 0), "
-             "(2, 2, 'N', 'S', 4, 0, 0)");
+             "(2, 2, 'N', 'S', 4, 0, 0); select teste_estoque_inseridos(); commit; "
+             "select teste_estoque_inseridos_sem_movimentos()");
     tdb.exec("insert into fpe (fpeempparcod, fpeforparcod, fpeprocod, fpetipo) values (1, 50, 1, 'P')");
 }
 

@@ -66,6 +66,8 @@ insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, pviqtde
   select 10, 1 + (g - 1) / %3, 1 + (g - 1) % %3, 1 + g % %2, 10001 + g % %2, 1, 1, 1, 1, 10, 10
   from generate_series(1, %1 * %3) g;
 alter table par enable trigger user; alter table pv enable trigger user; alter table pvi enable trigger user;
+select f_tratar_reserva(10);
+select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos();
 )")
                              .arg(pedidos)
                              .arg(produtos)

@@ -69,6 +69,7 @@ insert into preco (precolpcod, precoprocod, precovlvendaatual, precodesc) select
 insert into pv (pvempparcod, pvcod, pvsta, pvcanal, pvrcaparcod, pvcliparcod, pvplpgcod, pvtccod, pvvldesc, pvvlfrete,
                 pvvlseguro, pvvltotal, pvvltotalate, pvvltotalatecar, pvmetrocubico)
   values (10, 900, 'AB', 'TL', 60, 50, 1, 1, 0, 0, 0, 0, 0, 0, 0);
+select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos();
 )")
                              .arg(Produtos));
         for (const char *tabela : {"pro", "uve", "est", "preco"})

@@ -39,7 +39,8 @@ TEST_F(AnalisePropostaCesta, ReservationListsOpenOrdersHoldingTheComponent)
     tdb.exec("insert into par (parcod, pardes, parfan) values (77, 'ANA VENDEDORA', null), (50, 'MERCADO', 'MERC')");
     tdb.exec("insert into pro (procod, prodes) values (900, 'CESTA NATAL'), (501, 'ARROZ'), (502, 'FEIJAO')");
     tdb.exec("insert into est (estprocod, estempparcod, estqtde, estqtderes) values (501, 10, 40, 6), "
-             "(502, 10, 5, 0), (501, 20, 1, 0)");
+             "(502, 10, 5, 0), (501, 20, 1, 0); select teste_estoque_inseridos(); commit; "
+             "select teste_estoque_inseridos_sem_movimentos()");
     tdb.exec("insert into uve (uvecod, uveprocod, uvetipo, uvemult) values (8001, 501, 'P', 2), "
              "(8002, 502, 'P', 1)");
     tdb.exec("insert into cbprop (cbpropcod, cbpropcliparcod) values (41, 50)");

@@ -59,6 +59,7 @@ insert into op (opcod, opempparcod, opsta, opcadhorario, opcbpropcod) values
 insert into opi (opiopcod, opiprocod, opiqtde, opiqtdeate) values (300, 9001, 12, 12), (301, 9001, 5, 0),
   (302, 9001, 3, 3), (303, 9001, 4, 4);
 update pv set pvcbopcod = 303 where pvcod = 900;
+select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos();
 )";
 
 struct BancoAcoesCesta : BancoDeTela {

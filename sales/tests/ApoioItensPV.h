@@ -89,6 +89,7 @@ insert into tribpro (tribproregtribcod, tribprouforig, tribproufdest, tribpropro
 insert into pv (pvempparcod, pvcod, pvsta, pvcanal, pvrcaparcod, pvcliparcod, pvplpgcod, pvtccod, pvvldesc,
                 pvvlfrete, pvvlseguro, pvvltotal, pvvltotalate, pvvltotalatecar, pvmetrocubico)
   values (10, 900, 'AB', 'TL', 60, 50, 1, 1, 0, 0, 0, 0, 0, 0, 0);
+select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos();
 )");
 }
 

@@ -52,6 +52,7 @@ insert into est (estprocod, estempparcod, estappcod, estdispven, estqtde, estqtd
 insert into cbi (cbicbprocod, cbiitemprocod, cbiqtde) values (9001, 501, 2), (9001, 502, 1), (9001, 503, 3);
 insert into preco (precolpcod, precoprocod, precovlvendaatual, precodesc, precoaum) values
   (5, 501, 10, 5, 3), (5, 502, 5, 5, 3), (5, 503, 8, 5, 3), (5, 9001, 100, 5, 3), (5, 600, 20, 5, 3);
+select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos();
 )";
 
 struct BancoPedidoCesta : BancoDeTela {

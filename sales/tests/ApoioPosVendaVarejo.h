@@ -72,6 +72,7 @@ insert into crce (crceempparcod, crcecrcod, crcececod, crceperccom, crcepercdesc
   (10, 1, 1, 2, 1, 0.5, 0.25, 0.1, 5), (10, 2, 1, 3, 1.5, 0.6, 0.3, 0.2, 7);
 insert into crtc (crtcempparcod, crtccrcod, crtctccod, crtcperccom, crtcpercdesc, crtcpercded) values
   (10, 1, 1, 1.5, 0.75, 0.2);
+select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos();
 )";
 
 struct BancoPosVendaVarejo : BancoDeTela {

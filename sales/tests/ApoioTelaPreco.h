@@ -17,7 +17,9 @@ inline void criaTelaPreco(const kv::test::TestDatabase &tdb)
     tdb.exec("insert into uve (uvecod, uveprocod, uvetipo, uvedes, uveun) values (604, 104, 'P', 'SACO', 'SC')");
     tdb.exec("update pro set promarcascod = 1, procatcod = 7, proscatcod = 8");
     tdb.exec("insert into est (estprocod, estempparcod, estforalinha, estcstpiscofinscod, estcustoreal, "
-             "estcustocompra, estqtde) values (104, 1, null, '01', 4, 5, 3), (103, 2, 'S', '01', 4, 5, 0)");
+             "estcustocompra, estqtde) values (104, 1, null, '01', 4, 5, 3), (103, 2, 'S', '01', 4, 5, 0)"
+             "; select teste_estoque_inseridos(); commit; "
+             "select teste_estoque_inseridos_sem_movimentos()");
     tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 7) from est where estprocod = 100 and estempparcod = 1");
     tdb.exec("select teste_estoque(estempparcod, estprocod, 'estqtde', 2) from est where estprocod = 100 and estempparcod = 2");
 }

@@ -55,6 +55,7 @@ insert into tp_bl (tp_cl_lpcod, tp_cl_procod, tp_cl_ssegcod, tp_cl_1, tp_cl_2) v
   (5, 1, 102, 2.6, 2.9), (5, 2, 201, 12, 13), (5, 3, 301, 0, 0), (5, 4, 401, 10, 11), (5, 5, 501, 10, 11);
 insert into tp_tl (tp_cl_lpcod, tp_cl_procod, tp_cl_ssegcod, tp_cl_1, tp_cl_2) values (5, 1, 101, 30, 33),
   (5, 1, 102, 2.6, 2.9), (5, 2, 201, 12, 13), (5, 3, 301, 0, 0), (5, 4, 401, 10, 11), (5, 5, 501, 10, 11);
+select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos();
 )";
 
 inline void CriaProdutosVarejo(const TestDatabase &tdb)

@@ -34,7 +34,8 @@ struct AprovacaoCesta : ::testing::Test, kv::test::BancoDeTela {
                  "null, null), (4, 'P', 900, 1, 'S', 0, 0)");
         tdb.exec("insert into est (estprocod, estempparcod, estqtde, estqtderes, estqtdebloq, estqtdepend, "
                  "estqtdediverg) values (501, 10, 100, 0, 0, 0, 0), (502, 10, 100, 0, 0, 0, 0), "
-                 "(503, 10, 100, 0, 0, 0, 0), (900, 10, 0, 0, 0, 0, 0)");
+                 "(503, 10, 100, 0, 0, 0, 0), (900, 10, 0, 0, 0, 0, 0); select teste_estoque_inseridos(); commit; "
+                 "select teste_estoque_inseridos_sem_movimentos()");
         tdb.exec("insert into confcb (confcbempparcod, confcbprodepcod, confcbpromarcascod, confcbproemb, "
                  "confcbproun, confcbproembmaster, confcbproncm, confcbuvedes, confcbuveun, confcbuvemult, "
                  "confcbuvedivunit, confcbestappcod, confcbestcecod, contcbfpeforparcod, contcbestdispven, "

@@ -178,7 +178,8 @@ TEST_F(BuscaPropostaCesta, ProductSearchPricesByTheProposalsTerms)
     tdb.exec("insert into pro (procod, prodes, proembmaster) values (501, 'ARROZ TIPO 1', 1), "
              "(502, 'FEIJAO CARIOCA', 1), (503, 'ARROZ INTEGRAL', 1)");
     tdb.exec("insert into est (estprocod, estempparcod, estqtde, estforalinha) values (501, 10, 50, 'N'), "
-             "(502, 10, 0, 'N'), (503, 10, 9, 'S')");
+             "(502, 10, 0, 'N'), (503, 10, 9, 'S'); select teste_estoque_inseridos(); commit; "
+             "select teste_estoque_inseridos_sem_movimentos()");
     tdb.exec("insert into uve (uvecod, uveprocod, uvetipo, uvedes, uvemult, uvedivunit, uvedispven) values "
              "(8001, 501, 'P', 'FARDO', 5, 5, 'S'), (8002, 502, 'P', 'UN', 1, 1, 'S'), "
              "(8003, 503, 'P', 'UN', 1, 1, 'S'), (8004, 501, 'A', 'SACO', 1, 1, 'N'), "
@@ -237,7 +238,8 @@ struct FormatoBuscasCesta : ::testing::Test, kv::test::BancoDeTela {
         tdb.exec("insert into op (opcod, opempparcod, opsta, opcadusuparcod, opcbpropcod) values (51, 10, 'AA', 77, 41)");
         tdb.exec("insert into lp (lpcod, lpdes, lpempparcod) values (1, 'VAREJO', 10)");
         tdb.exec("insert into pro (procod, prodes, proembmaster) values (501, 'ARROZ TIPO 1', 1)");
-        tdb.exec("insert into est (estprocod, estempparcod, estqtde, estforalinha) values (501, 10, 1000, 'N')");
+        tdb.exec("insert into est (estprocod, estempparcod, estqtde, estforalinha) values (501, 10, 1000, 'N');"
+                 "select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos()");
         tdb.exec("insert into uve (uvecod, uveprocod, uvetipo, uvedes, uvemult, uvedivunit, uvedispven) values "
                  "(8001, 501, 'P', 'FARDO', 5, 5, 'S')");
         tdb.exec("insert into preco (precolpcod, precoprocod, precovlvendaatual) values (1, 501, 5.98)");

@@ -22,7 +22,8 @@ struct CadastroCesta : ::testing::Test, kv::test::BancoDeTela {
         tdb.exec("insert into app (appcod, appsigla, appdes) values (1, 'RE', 'REVENDA'), (2, 'CB', 'CESTA')");
         tdb.exec("insert into pro (procod, prodes) values (501, 'ARROZ 5KG'), (502, 'FEIJAO 1KG')");
         tdb.exec("insert into est (estprocod, estempparcod, estappcod, estqtde) values (501, 10, 1, 40), "
-                 "(502, 10, 1, 40)");
+                 "(502, 10, 1, 40); select teste_estoque_inseridos(); commit; "
+                 "select teste_estoque_inseridos_sem_movimentos()");
         tdb.exec("select setval('seq_pro', 9000)");
     }
     ~CadastroCesta() override { CodigoEmpresa = 0; }

@@ -60,7 +60,9 @@ TEST_F(CicloPedido, OnlyTheUsersLatestTypedOrderOfTheCompanyIsOffered)
 TEST_F(CicloPedido, GivingUpAStoredOrderBeingChangedKeepsItAsItsLastSaveLeftIt)
 {
     tdb.exec("insert into pro (procod, prodes) values (1, 'ARROZ');"
-             "insert into est (estempparcod, estprocod, estqtde, estqtderes) values (10, 1, 100, 0)");
+             "insert into est (estempparcod, estprocod, estqtde, estqtderes) values (10, 1, 100, 0)"
+             "; select teste_estoque_inseridos(); commit; "
+             "select teste_estoque_inseridos_sem_movimentos()");
     const struct {
         const char *status;
         int carregamento;
@@ -90,7 +92,9 @@ TEST_F(CicloPedido, AbandoningExcludesTheOrderRemovesItsRequestsAndRecomputesRes
 {
     gravaPedido(600, "AA", "DIGITANDO", 101);
     tdb.exec("insert into pro (procod, prodes) values (1, 'ARROZ')");
-    tdb.exec("insert into est (estempparcod, estprocod, estqtde, estqtderes) values (10, 1, 100, 5)");
+    tdb.exec("insert into est (estempparcod, estprocod, estqtde, estqtderes) values (10, 1, 100, 0)"
+             "; select teste_estoque_inseridos(); commit; "
+             "select teste_estoque_inseridos_sem_movimentos()");
     tdb.exec("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviqtde, pviqtdeate, pviuvemult) "
              "values (10, 600, 1, 1, 5, 5, 1)");
     tdb.exec("insert into descpv (descpvcod, descpvtipo, descpvpvcod, descpvpviprocod, descpvpviseq) "

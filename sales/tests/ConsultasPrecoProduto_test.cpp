@@ -39,7 +39,9 @@ struct PrecoProduto : ::testing::Test, kv::test::BancoDeTela {
         tdb.exec("insert into preco (precolpcod, precoprocod, precovlvendaatual) values "
                  "(5, 1, 1.25), (5, 2, 3), (5, 3, 125), (5, 7891, 2), (6, 9, 8), (7, 2, 99)");
         tdb.exec("insert into est (estempparcod, estprocod, estqtde, estaliqipi) values "
-                 "(1, 1, 10, 10), (1, 2, 0, 0), (1, 3, 4, 0), (1, 7891, 0, 0)");
+                 "(1, 1, 10, 10), (1, 2, 0, 0), (1, 3, 4, 0), (1, 7891, 0, 0)"
+                 "; select teste_estoque_inseridos(); commit; "
+                 "select teste_estoque_inseridos_sem_movimentos()");
     }
     ~PrecoProduto() override { CodigoEmpresa = 0; }
 };

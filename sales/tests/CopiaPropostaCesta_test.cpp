@@ -27,7 +27,8 @@ struct CopiaPropostaCesta : ::testing::Test, kv::test::BancoDeTela {
         tdb.exec("insert into pro (procod, prodes) values (501, 'ARROZ'), (502, 'FEIJAO'), (503, 'OLEO'), "
                  "(504, 'SAL')");
         tdb.exec("insert into est (estprocod, estempparcod, estqtde) values (501, 10, 50), (502, 10, 50), "
-                 "(504, 10, 50), (503, 20, 50)");
+                 "(504, 10, 50), (503, 20, 50); select teste_estoque_inseridos(); commit; "
+                 "select teste_estoque_inseridos_sem_movimentos()");
         tdb.exec("insert into uve (uvecod, uveprocod, uvetipo, uvemult, uvedispven) values (8001, 501, 'P', 5, 'S'), "
                  "(8002, 502, 'P', 1, 'S'), (8003, 503, 'P', 1, 'S'), (8004, 504, 'P', 1, 'N')");
         tdb.exec("insert into preco (precolpcod, precoprocod, precovlvendaatual) values (1, 501, 2.345)");

@@ -34,6 +34,7 @@ insert into est (estempparcod, estprocod, estqtde, estqtdecont, estdispven, estc
 insert into preco (precolpcod, precoprocod, precovlvendaatual, precodesc, precoaum) values (5, 8, 4, 0, 0);
 insert into tribpro (tribproregtribcod, tribprouforig, tribproufdest, tribproprocod, tribprogtcod)
   values (1, 'SP', 'SP', 8, 21);
+select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos();
 )");
         pedido.Config.Canal = QStringLiteral("BL");
     }

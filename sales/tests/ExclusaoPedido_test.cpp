@@ -111,7 +111,8 @@ TEST_F(ExclusaoPedido, AnExclusionReleasesExactlyTheOrdersReservationInItsOwnTra
     tdb.exec("insert into est (estempparcod, estprocod, estqtde) values (10, 1, 1000);"
              "insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviqtde, pviqtdeate, pviuvemult) values "
              "(10, 602, 1, 1, 10, 10, 12), (10, 601, 1, 1, 2, 2, 12);"
-             "select f_tratar_reserva(10)");
+             "select f_tratar_reserva(10); select teste_estoque_inseridos(); commit; "
+             "select teste_estoque_inseridos_sem_movimentos()");
     EXPECT_EQ(noBanco("select estqtderes from est"), "144");
     EXPECT_EQ(ExcluiPedido(602, 10, 3, QStringLiteral("DESISTIU")), "");
     EXPECT_EQ(noBanco("select estqtderes from est"), "24");

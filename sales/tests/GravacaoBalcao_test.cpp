@@ -41,6 +41,7 @@ insert into pro (procod, prodes, promarcascod) values (1, 'ARROZ', 1);
 insert into uve (uvecod, uveprocod, uvetipo, uvemult, uvedispven) values (101, 1, 'P', 1, 'S'), (102, 1, 'P', 6, 'S');
 insert into est (estempparcod, estprocod, estqtde, estqtderes, estqtdecont) values (10, 1, 20, 0, 0);
 insert into usu (usuid, usulogin, usufunparcod) values (101, 'ana', 101);
+select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos();
 )");
     }
     void pedidoBalcao(int codigo, const char *status = "AA") const

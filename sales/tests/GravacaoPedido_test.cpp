@@ -52,6 +52,7 @@ insert into marcas (marcascod, marcasdes) values (1, 'CASA');
 insert into pro (procod, prodes, promarcascod) values (1, 'ARROZ', 1), (2, 'FEIJAO', 1);
 insert into uve (uvecod, uveprocod, uvetipo, uvemult, uvedispven) values (101, 1, 'P', 1, 'S'), (201, 2, 'P', 6, 'S');
 insert into est (estempparcod, estprocod, estqtde, estqtderes, estqtdecont) values (10, 1, 0, 0, 0), (10, 2, 600, 0, 0);
+select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos();
 )");
     }
     // The credit and flexible-balance check of an order of customer 50 and

@@ -168,7 +168,8 @@ TEST_F(ImpressaoVarejo, EveryScreenPrintsTheCurrentCompanysOrderAndNoneOfAnother
              "c, 'AA', pvcliparcod, pvparcod, pvtccod, pvopnfcod, 99 from pv, (values (700), (701)) v(c) where pvcod "
              "= 700 and pvempparcod = 10;"
              "delete from pvi; insert into pvi (pvipvempparcod, pvipvcod, pviprocod, pviuvessegcod, pviqtde, "
-             "pviuvemult, pvivv, pvivvate) values (10, 700, 1, 101, 3, 12, 30, 27), (20, 700, 1, 101, 5, 12, 30, 27)");
+             "pviuvemult, pvivv, pvivvate) values (10, 700, 1, 101, 3, 12, 30, 27), (20, 700, 1, 101, 5, 12, 30, 27);"
+             "select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos()");
     const struct {
         const char *tela;
         bool aprovacao, cupom;
@@ -195,7 +196,9 @@ TEST_F(ImpressaoVarejo, ApprovalLinesShowTheSalePricePerUnitAndTheSaleTotal)
     tdb.exec("insert into par (parcod, pardes, parmuncod) values (20, 'FILIAL', 1); insert into emp (empparcod) "
              "values (20); insert into est (estempparcod, estprocod, estqtde) values (20, 1, 0);"
              "delete from pvi; insert into pvi (pvipvempparcod, pvipvcod, pviprocod, pviuvessegcod, pviqtde, "
-             "pviuvemult, pvivv, pvivvate) values (10, 700, 1, 101, 3, 12, 30, 27)");
+             "pviuvemult, pvivv, pvivvate) values (10, 700, 1, 101, 3, 12, 30, 27)"
+             "; select teste_estoque_inseridos(); commit; "
+             "select teste_estoque_inseridos_sem_movimentos()");
     kv::ImpressaoPedidoPV impressao(true);
     ASSERT_TRUE(impressao.AbrePedido(700));
     impressao.ImprimePedidoTexto(kv::DestinoArquivo, QStringLiteral("CAMPINAS, 02 de maio de 2024"), QString());

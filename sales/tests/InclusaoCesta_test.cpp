@@ -340,6 +340,7 @@ insert into uve (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult, uvedivunit,
   (101, 1, 'P', 'FARDO', 'FD', 1, 1, 2, 'S'), (201, 2, 'P', 'SACO', 'SC', 1, 1, 1, 'S');
 insert into est (estempparcod, estprocod, estqtde, estdispven, estcstpiscofinscod) values
   (10, 1, 100, 'S', '01'), (10, 2, 100, 'S', '01');
+select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos();
 )");
         tdb.exec(QString::fromLatin1(kCestas));
         kv::RegistraTelasVendas();

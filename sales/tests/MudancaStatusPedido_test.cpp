@@ -68,7 +68,8 @@ struct MudancaStatus : kv::test::SessaoTest {
                  "insert into est (estempparcod, estprocod, estqtde, estqtderes) values (10, 1, 100, 0);"
                  "insert into pv (pvempparcod, pvcod, pvsta, pvbloq) values (10, 500, 'AA', 'N');"
                  "insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviqtde, pviqtdeate, pviuvemult) "
-                 "values (10, 500, 1, 1, 4, 4, 6)");
+                 "values (10, 500, 1, 1, 4, 4, 6); select teste_estoque_inseridos(); commit; "
+                 "select teste_estoque_inseridos_sem_movimentos()");
     }
     // The order in `status`, with the loading, hold and holder given, and
     // the reservation as it stands.

@@ -39,7 +39,9 @@ struct ProducaoCesta : ::testing::Test, kv::test::BancoDeTela {
                  "(3, 'P', 9001, 'CAIXA', 'CX', 1, 'S'), (4, 'P', 9002, 'FARDO', 'FD', 1, 'S')");
         tdb.exec("insert into est (estprocod, estempparcod, estqtde, estqtderes, estqtdebloq, estqtdepend, "
                  "estqtdediverg, estcustoreal) values (501, 10, 100, 0, 0, 0, 0, 3.25), "
-                 "(502, 10, 100, 0, 0, 0, 0, 1.10), (9001, 10, 0, 0, 0, 0, 0, 0), (9002, 10, 0, 0, 0, 0, 0, 0)");
+                 "(502, 10, 100, 0, 0, 0, 0, 1.10), (9001, 10, 0, 0, 0, 0, 0, 0), (9002, 10, 0, 0, 0, 0, 0, 0)"
+                 "; select teste_estoque_inseridos(); commit; "
+                 "select teste_estoque_inseridos_sem_movimentos()");
         tdb.exec("insert into cbi (cbicbprocod, cbiitemprocod, cbiqtde) values (9001, 501, 2), (9002, 501, 1), "
                  "(9002, 502, 3)");
     }
@@ -546,7 +548,8 @@ TEST_F(ProducaoCesta, AnExchangeSavedOverComponentsAnotherWorkstationChangedIsRe
     tdb.exec("insert into pro (procod, prodes) values (503, 'ARROZ C'); insert into uve (uvecod, uvetipo, "
              "uveprocod, uvedes, uveun, uvemult, uvedispven) values (5, 'P', 503, 'SACO', 'SC', 1, 'S'); insert into "
              "est (estprocod, estempparcod, estqtde, estqtderes, estqtdebloq, estqtdepend, estqtdediverg) values "
-             "(503, 10, 100, 0, 0, 0, 0)");
+             "(503, 10, 100, 0, 0, 0, 0); select teste_estoque_inseridos(); commit; "
+             "select teste_estoque_inseridos_sem_movimentos()");
     const int cod = grava(0, {{9002, Decimal(10), {}}});
     const QList<kv::ComponenteTroca> lidosA = kv::ComponentesTroca(cod);
     const QList<kv::ComponenteTroca> lidosB = kv::ComponentesTroca(cod);

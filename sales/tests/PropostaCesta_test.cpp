@@ -153,7 +153,8 @@ TEST_F(PropostaCestaBanco, NewProposalAndItsItemsShareTheDrawnKeyAndAddUpToTheSa
     // next save removes what it loaded and no longer holds.
     tdb.exec("insert into uve (uvecod, uveprocod, uvetipo, uvemult, uvedispven) values (8001, 501, 'P', 1, 'S'), "
              "(8002, 502, 'P', 1, 'S'), (8003, 503, 'P', 1, 'S')");
-    tdb.exec("insert into est (estprocod, estempparcod, estqtde) select procod, 10, 100 from pro");
+    tdb.exec("insert into est (estprocod, estempparcod, estqtde) select procod, 10, 100 from pro; "
+             "select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos()");
     kv::PropostaCesta p = proposta();
     p.obs = QStringLiteral("ENTREGAR CEDO");
     kv::GravaPropostaCesta(p);
@@ -290,7 +291,8 @@ TEST_F(PropostaCestaBanco, ItemsSavedOverAnotherWorkstationsChangeAreRefused)
 {
     tdb.exec("insert into uve (uvecod, uveprocod, uvetipo, uvemult, uvedispven) values (8001, 501, 'P', 1, 'S'), "
              "(8002, 502, 'P', 1, 'S'), (8003, 503, 'P', 1, 'S')");
-    tdb.exec("insert into est (estprocod, estempparcod, estqtde) select procod, 10, 100 from pro");
+    tdb.exec("insert into est (estprocod, estempparcod, estqtde) select procod, 10, 100 from pro; "
+             "select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos()");
     kv::PropostaCesta p = proposta();
     kv::GravaPropostaCesta(p);
     const int cod = p.cod;
@@ -349,7 +351,8 @@ TEST_F(PropostaCestaBanco, AnItemWithoutStockInThisCompanyIsReadAlikeByEveryRead
              "(8001, 501, 'P', 1, 'S', 1), (8002, 502, 'P', 1, 'S', 1), (8003, 503, 'P', 1, 'S', 0.9), "
              "(8900, 900, 'P', 1, 'S', 0)");
     tdb.exec("insert into est (estprocod, estempparcod, estqtde) values (501, 10, 100), (502, 10, 100), "
-             "(501, 20, 100), (502, 20, 100), (503, 20, 100)");
+             "(501, 20, 100), (502, 20, 100), (503, 20, 100); select teste_estoque_inseridos(); commit; "
+             "select teste_estoque_inseridos_sem_movimentos()");
     tdb.exec("insert into preco (precolpcod, precoprocod, precovlvendaatual, precovlvendafuturo) values "
              "(1, 900, 1, 1)");
     kv::PropostaCesta p = proposta();
@@ -475,7 +478,8 @@ TEST_F(PropostaCestaBanco, ReferenceBasketIsPricedAndMergedOneRowPerProduct)
 {
     tdb.exec("insert into lp (lpcod, lpdes, lpempparcod) values (1, 'VAREJO', 10)");
     tdb.exec("insert into est (estprocod, estempparcod, estqtde, estqtderes) values (501, 10, 12, 2), "
-             "(502, 10, 5, 0)");
+             "(502, 10, 5, 0); select teste_estoque_inseridos(); commit; "
+             "select teste_estoque_inseridos_sem_movimentos()");
     tdb.exec("insert into uve (uvecod, uveprocod, uvetipo, uvemult, uvedispven) values (8001, 501, 'P', 5, 'S'), "
              "(8002, 502, 'P', 1, 'S'), (8003, 503, 'P', 1, 'S')");
     tdb.exec("insert into preco (precolpcod, precoprocod, precovlvendaatual) values (1, 501, 2.345)");

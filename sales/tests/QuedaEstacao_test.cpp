@@ -141,6 +141,7 @@ insert into uve (uvecod, uveprocod, uvetipo, uvemult, uvedispven, uveun) values
   (101, 1, 'P', 1, 'S', 'UN'), (201, 2, 'P', 6, 'S', 'CX');
 insert into est (estempparcod, estprocod, estqtde, estqtderes) values (10, 1, 1000, 0), (10, 2, 1000, 0);
 insert into tme (tmecod, tmedes, tmettme) values (3, 'DESISTENCIA', 'P');
+select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos();
 )");
         gravaPedido(900, "AA", "APROVADO", 101);
         tdb.exec("update pv set pvplpgcod = 4, pvtccod = 2, pvdtprog = current_date, pvvltotal = 160, pvvltotalate = "

@@ -51,7 +51,9 @@ struct RegrasPV : ::testing::Test, kv::test::BancoPedidoVarejo {
             "insert into uve (uvecod, uveestprocod, uveestempparcod, uvessegcod, uvemult, uvecom, uvepesob) values "
             "(9101, 1, 10, 101, 12, 'S', 5), (9102, 2, 10, 102, 6, 'S', 3)");
         tdb.exec("insert into est (estprocod, estempparcod, estqtde, estqtderes, estqtdebloq, estqtdepend, "
-                 "estqtdediverg, estdispven) values (1, 10, 120, 0, 0, 0, 0, 'S'), (2, 10, 60, 6, 0, 0, 0, 'S')");
+                 "estqtdediverg, estdispven) values (1, 10, 120, 0, 0, 0, 0, 'S'), (2, 10, 60, 6, 0, 0, 0, 'S')"
+                 "; select teste_estoque_inseridos(); commit; "
+                 "select teste_estoque_inseridos_sem_movimentos()");
         tdb.exec("insert into tabelas_preco (tp_lp_codigo, tp_pro_codigo, tp_disp, tp_preco_venda_telem, "
                  "tp_preco_venda_balcao) values (5, 1, 'S', 2, 2.5), (5, 2, 'S', 3, 3.5)");
         tdb.exec("insert into tp_bl (tp_cl_lpcod, tp_cl_procod, tp_cl_ssegcod, tp_cl_2) values (5, 1, 101, 30), "

@@ -113,15 +113,18 @@ struct ReservaPedido : kv::test::SessaoTest {
         tdb.exec("insert into opnf (opnfcod, opnfdes, opnfnat, opnfesp, opnf_conta_id, opnfsta, opnftopnfcod) "
                  "values (1, 'VENDA', 'S', 'NF', 0, 'G', 'VE'), (2, 'VENDA C', 'S', 'NF', 0, 'C', 'VE'), "
                  "(3, 'VENDA GC', 'S', 'NF', 0, 'GC', 'VE')");
+        // The reservations are those of the orders written in the same
+        // transaction, so nothing else has to hold them.
         tdb.exec("insert into est (estprocod, estempparcod, estqtde, estqtderes, estqtdecont) values "
-                 "(1, 10, 1000, 180, 500), (2, 10, 100, 24, 100)");
-        tdb.exec("insert into uve (uvecod, uveestprocod, uveestempparcod, uvessegcod, uvemult) values "
-                 "(9101, 1, 10, 101, 12), (9102, 1, 10, 102, 1), (9201, 2, 10, 201, 6)");
-        tdb.exec("insert into pv (pvempparcod, pvcod, pvsta, pvopnfcod) values (10, 700, 'AA', 1), "
-                 "(10, 701, 'AA', 1)");
-        tdb.exec("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvessegcod, pviuvemult, pviqtde, "
+                 "(1, 10, 1000, 180, 500), (2, 10, 100, 24, 100);"
+                 "insert into uve (uvecod, uveestprocod, uveestempparcod, uvessegcod, uvemult) values "
+                 "(9101, 1, 10, 101, 12), (9102, 1, 10, 102, 1), (9201, 2, 10, 201, 6);"
+                 "insert into pv (pvempparcod, pvcod, pvsta, pvopnfcod) values (10, 700, 'AA', 1), "
+                 "(10, 701, 'AA', 1);"
+                 "insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvessegcod, pviuvemult, pviqtde, "
                  "pviqtdeate, pvivv) values (10, 700, 1, 1, 101, 12, 10, 10, 30), (10, 700, 2, 2, 201, 6, 4, 4, 9), "
-                 "(10, 701, 1, 1, 101, 12, 5, 5, 30)");
+                 "(10, 701, 1, 1, 101, 12, 5, 5, 30); select teste_estoque_inseridos(); commit; "
+                 "select teste_estoque_inseridos_sem_movimentos()");
     }
     QString reservado() const
     {

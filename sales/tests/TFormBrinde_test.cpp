@@ -47,7 +47,8 @@ struct Brindes : ::testing::Test, kv::test::BancoDeTela {
                  "(511, 101, 'A', 'CX 10', 'CX', 10, 'S', '7890000000200'), "
                  "(502, 102, 'P', '1KG', 'PC', 1, 'S', '7890000000300')");
         tdb.exec("insert into est (estprocod, estempparcod, estdispven, estqtde) values "
-                 "(100, 1, 'S', 50), (101, 1, 'S', 40), (102, 1, 'S', 30)");
+                 "(100, 1, 'S', 50), (101, 1, 'S', 40), (102, 1, 'S', 30); select teste_estoque_inseridos(); commit; "
+                 "select teste_estoque_inseridos_sem_movimentos()");
         tdb.exec("insert into camp (campcod, campdes, campsigla) values (1, 'NATAL', 'N')");
         tdb.exec("insert into promo (promo_id, promo_des, promo_dini, promo_dfim, promo_qtdev, promo_qtdeb) values "
                  "(5, 'PASCOA', '2024-03-01', '2024-03-31', 10, 1)");

@@ -47,7 +47,9 @@ struct TrocaItemCesta : ::testing::Test, kv::test::BancoDeTela {
         tdb.exec("insert into uve (uvecod, uvetipo, uveprocod, uvedes, uveun, uvemult, uvedispven) values "
                  "(2, 'P', 502, 'SACO', 'SC', 1, 'S'), (3, 'P', 503, 'LATA', 'LT', 1, 'S')");
         tdb.exec("insert into est (estprocod, estempparcod, estappcod, estqtde, estqtderes, estqtdebloq, "
-                 "estqtdepend, estqtdediverg) values (502, 10, 28, 100, 0, 0, 0, 0), (503, 10, 28, 100, 0, 0, 0, 0)");
+                 "estqtdepend, estqtdediverg) values (502, 10, 28, 100, 0, 0, 0, 0), (503, 10, 28, 100, 0, 0, 0, 0)"
+                 "; select teste_estoque_inseridos(); commit; "
+                 "select teste_estoque_inseridos_sem_movimentos()");
         tdb.exec("insert into preco (precolpcod, precoprocod, precovlvendaatual) values (1, 502, 3.10), "
                  "(1, 503, 2.00)");
         d = std::make_unique<TFormCestaTrocaItem>(1, 50, 1, 1);
@@ -96,7 +98,9 @@ TEST_F(TrocaItemCesta, ALookedUpFiveDigitProductIsKeptWhole)
              "(4, 'P', 28020, 'PACOTE', 'PC', 1, 'S'); "
              "insert into est (estprocod, estempparcod, estappcod, estqtde, estqtderes, estqtdebloq, estqtdepend, "
              "estqtdediverg) values (28020, 10, 28, 100, 0, 0, 0, 0); "
-             "insert into preco (precolpcod, precoprocod, precovlvendaatual) values (1, 28020, 5.00)");
+             "insert into preco (precolpcod, precoprocod, precovlvendaatual) values (1, 28020, 5.00)"
+             "; select teste_estoque_inseridos(); commit; "
+             "select teste_estoque_inseridos_sem_movimentos()");
     d->EditProCod->setFocus();
     kv::test::type(QStringLiteral("28020"));
     EXPECT_EQ(d->EditProCod->Text(), "280");

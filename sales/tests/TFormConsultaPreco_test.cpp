@@ -30,7 +30,8 @@ struct ConsultaPreco : ::testing::Test, kv::test::BancoDeTela {
         tdb.exec("insert into preco (precolpcod, precoprocod, precovlvendaatual) values (10, 1, 2.00), "
                  "(10, 2, 5.00), (10, 4, 1.00)");
         tdb.exec("insert into est (estempparcod, estprocod, estqtde, estcustocompra) values (1, 1, 10, 20), "
-                 "(1, 2, 0, 0), (1, 3, 5, 1), (1, 4, 5, 1)");
+                 "(1, 2, 0, 0), (1, 3, 5, 1), (1, 4, 5, 1); select teste_estoque_inseridos(); commit; "
+                 "select teste_estoque_inseridos_sem_movimentos()");
         // Column 1: 120 days, factor 1.10; column 2: 7 days, factor 0 (none);
         // column 8 its own plan; the 'A' plan of column 3 does not count.
         tdb.exec("insert into plpg (plpgcod, plpgtipo, plpgcol, plpgpzmedio, plpgpercfin) values "

@@ -30,7 +30,8 @@ struct CotacaoPreco : ::testing::Test, kv::test::BancoDeTela {
                  "(500, 100, 'P', 'LATA', 'UN', 1, 'S', 1), (501, 101, 'P', 'CX', 'CX', 4, 'S', 1), "
                  "(502, 102, 'P', 'LATA', 'UN', 1, 'S', 1), (503, 103, 'P', 'LATA', 'UN', 1, 'S', 1)");
         tdb.exec("insert into est (estprocod, estempparcod, estdisplp, estqtde, estqtderes, estqtdebloq) "
-                 "select procod, 1, 'S', 50, 5, 1 from pro");
+                 "select procod, 1, 'S', 50, 5, 1 from pro; select teste_estoque_inseridos(); commit; "
+                 "select teste_estoque_inseridos_sem_movimentos()");
         tdb.exec("insert into clp (clpcod, clpdes, clpqtdedias) values (1, 'A VISTA', 0), (2, 'TRINTA', 30)");
         tdb.exec("insert into lp (lpcod, lpdes, lpuf) values (7, 'SETE', 'SP'), (8, 'SEM COLUNAS', 'SP')");
         tdb.exec("insert into lpclp (lpclplpcod, lpclpclpcod) values (7, 2), (7, 1)");

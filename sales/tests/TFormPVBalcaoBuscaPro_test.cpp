@@ -138,7 +138,8 @@ TEST_F(BuscaProdutoBalcao, TheListStopsAtTheLimit)
              "insert into est (estempparcod, estprocod, estqtde, estdispven) select 10, g, 5, 'S' "
              "from generate_series(100, 229) g;"
              "insert into preco (precolpcod, precoprocod, precovlvendaatual) select 5, g, 2 "
-             "from generate_series(100, 229) g");
+             "from generate_series(100, 229) g; select teste_estoque_inseridos(); commit; "
+             "select teste_estoque_inseridos_sem_movimentos()");
     busca({}, {}, [this](TFormPVBalcaoBuscaPro &d) {
         EXPECT_EQ(linhas().size(), 100);
         digita(d, 3, QStringLiteral("bis"));

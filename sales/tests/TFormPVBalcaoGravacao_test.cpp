@@ -64,6 +64,7 @@ insert into marcas (marcascod, marcasdes) values (1, 'CASA');
 insert into pro (procod, prodes, promarcascod) values (1, 'ARROZ', 1);
 insert into uve (uvecod, uveprocod, uvetipo, uvemult, uvedispven, uveun) values (101, 1, 'P', 1, 'S', 'UN');
 insert into est (estempparcod, estprocod, estqtde, estqtderes) values (10, 1, 100, 0);
+select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos();
 )");
         TFormPVBalcao::AbrirAnaliseCliente = [](int) {};
         kv::MostraGerenciadorImpressao = [this](const QString &relatorio, const QString &parametros) {
@@ -698,6 +699,7 @@ insert into trib (tribregtribcod, tribuforig, tribufdest, tribncm, tribgtcod) va
 insert into descqtde (dqcod, dqsta, dqdtini, dqdtfim, dqprocod, dquvecod)
   values (1, 'A', current_date - 1, current_date + 1, 2, 201);
 insert into descqtdei (dqidqcod, dqiqtde, dqiqtate, dqitaxa, dqivl) values (1, 10, 99, 10, 0);
+select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos();
 )");
         pedidoPronto(760);
         altera(760);

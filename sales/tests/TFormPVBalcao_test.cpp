@@ -151,7 +151,9 @@ TEST_F(TelaBalcao, EscOnAChangedOrderOnlyCancelsTheChange)
 TEST_F(TelaBalcao, TheUsersCounterOrderLeftInTypingIsOfferedBack)
 {
     tdb.exec("insert into pro (procod, prodes) values (1, 'ARROZ')");
-    tdb.exec("insert into est (estempparcod, estprocod, estqtde, estqtderes) values (10, 1, 100, 5)");
+    tdb.exec("insert into est (estempparcod, estprocod, estqtde, estqtderes) values (10, 1, 100, 0)"
+             "; select teste_estoque_inseridos(); commit; "
+             "select teste_estoque_inseridos_sem_movimentos()");
     gravaPedido(800, "AA", "DIGITANDO", 101, 50, "BL");
     // An order of the order entry screen is not the counter's to offer.
     gravaPedido(810, "AA", "DIGITANDO", 101, 50, "TL");

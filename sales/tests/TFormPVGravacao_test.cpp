@@ -55,6 +55,7 @@ insert into est (estempparcod, estprocod, estqtde, estqtderes) values (10, 1, 10
 update rca set rcasupparcod = 8 where rcaparcod = 7;
 insert into plpg (plpgcod, plpgdes, plpgpzmedio, plpgdisp, plpgtipo, plpgnumparc, plpgnegociado) values
   (5, 'NEGOCIADO', 30, 'S', 'N', 1, 'S');
+select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos();
 )");
     }
     ~GravacaoTelaPV() override

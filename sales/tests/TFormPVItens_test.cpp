@@ -48,6 +48,7 @@ insert into preco (precolpcod, precoprocod, precovlvendaatual, precodesc) values
 insert into gt (gtcod, gtdes, gtaliqicms) values (30, 'ICMS', 18);
 insert into trib (tribregtribcod, tribuforig, tribufdest, tribncm, tribgtcod) values
   (1, 'SP', 'SP', '10063021', 30), (1, 'SP', 'SP', '07133319', 30);
+select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos();
 )");
     }
     ~ItensTelaPV() override

@@ -84,7 +84,9 @@ struct TelaPV : ::testing::Test, kv::test::BancoPedidoVenda {
 TEST_F(TelaPV, NovoWritesTheOrderAtOnceAndEscExcludesItForGood)
 {
     tdb.exec("insert into pro (procod, prodes) values (1, 'ARROZ')");
-    tdb.exec("insert into est (estempparcod, estprocod, estqtde, estqtderes) values (10, 1, 100, 3)");
+    tdb.exec("insert into est (estempparcod, estprocod, estqtde, estqtderes) values (10, 1, 100, 3)"
+             "; select teste_estoque_inseridos(); commit; "
+             "select teste_estoque_inseridos_sem_movimentos()");
     abre();
     f->tbNovo->Click();
     const int codigo = f->CodigoPedido();
@@ -92,7 +94,7 @@ TEST_F(TelaPV, NovoWritesTheOrderAtOnceAndEscExcludesItForGood)
     EXPECT_EQ(pedido(codigo, "pvnumped = pvcod, pvsta, pvsit, pvcanal, pvcadusuparcod, pvempparcod, pvbloq, "
                              "pvtipofrete, pvcadhorario is not null"),
               "t|AA|DIGITANDO|TL|101|10|N|0|t");
-    EXPECT_EQ(noBanco("select count(*) from pv"), "1");
+    EXPECT_EQ(noBanco("select count(*) from pv where pvsit is distinct from 'TESTE'"), "1");
     EXPECT_EQ(f->QueryPV.State(), dsEdit);
     EXPECT_TRUE(f->PedidoEmDigitacao);
     EXPECT_EQ(f->StatusCarregado, "AA");
@@ -170,7 +172,9 @@ TEST_F(TelaPV, EachOpeningGivesItsChannelAndAdministratorMode)
 TEST_F(TelaPV, AnOrderLeftBeingTypedIsOfferedBackToItsCreator)
 {
     tdb.exec("insert into pro (procod, prodes) values (1, 'ARROZ')");
-    tdb.exec("insert into est (estempparcod, estprocod, estqtde, estqtderes) values (10, 1, 100, 5)");
+    tdb.exec("insert into est (estempparcod, estprocod, estqtde, estqtderes) values (10, 1, 100, 0)"
+             "; select teste_estoque_inseridos(); commit; "
+             "select teste_estoque_inseridos_sem_movimentos()");
     gravaPedido(500, "AA", "DIGITANDO", 101);
     gravaPedido(510, "AA", "DIGITANDO", 101);
     tdb.exec("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviqtde, pviqtdeate, pviuvemult) "

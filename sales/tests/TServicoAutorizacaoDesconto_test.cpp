@@ -182,7 +182,9 @@ TEST_F(AutorizacaoDesconto, AnOrderMovedOrOpenedMeanwhileKeepsItsStatusAndReserv
     tdb.exec("insert into par (parcod, pardes) values (120, 'BETO BALCAO');"
              "insert into usuonline (usuonlineempparcod, usuonlineusuparcod) values (10, 120);"
              "update pvi set pviqtdeate = 3, pviuvemult = 2 where pvipvcod = 500;"
-             "insert into est (estempparcod, estprocod, estqtde, estqtderes) values (10, 1, 100, 0), (10, 2, 100, 0)");
+             "insert into est (estempparcod, estprocod, estqtde, estqtderes) values (10, 1, 100, 0), (10, 2, 100, 0)"
+             "; select teste_estoque_inseridos(); commit; "
+             "select teste_estoque_inseridos_sem_movimentos()");
     const struct {
         const char *caso, *outra, *recusa, *depois, *reservado;
     } casos[] = {

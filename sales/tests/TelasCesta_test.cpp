@@ -38,7 +38,8 @@ struct TelasCesta : ::testing::Test, kv::test::BancoDeTela {
         tdb.exec("insert into marcas (marcascod, marcasdes) values (1, 'DIVERSAS')");
         tdb.exec("insert into pro (procod, prodes, promarcascod) values (501, 'ARROZ', 1), (502, 'FEIJAO', 1)");
         tdb.exec("insert into est (estprocod, estempparcod, estappcod, estqtde) values (501, 10, 1, 40), "
-                 "(502, 10, 1, 2)");
+                 "(502, 10, 1, 2); select teste_estoque_inseridos(); commit; "
+                 "select teste_estoque_inseridos_sem_movimentos()");
         tdb.exec("insert into uve (uvecod, uveprocod, uvetipo, uvemult, uvedispven) values (8001, 501, 'P', 1, 'S'), "
                  "(8002, 502, 'P', 1, 'S')");
         tdb.exec("insert into par (parcod, pardes, parsit) values (50, 'MERCADO', 'A')");
@@ -162,7 +163,9 @@ TEST_F(TelasCesta, ALookedUpCodeIsKeptWholeAndAnUnknownTypedCodeIsNotTaken)
 {
     tdb.exec("insert into pro (procod, prodes, promarcascod) values (28010, 'OLEO DE SOJA', 1); "
              "insert into est (estprocod, estempparcod, estappcod, estqtde) values (28010, 10, 1, 30); "
-             "insert into uve (uvecod, uveprocod, uvetipo, uvemult, uvedispven) values (8003, 28010, 'P', 1, 'S')");
+             "insert into uve (uvecod, uveprocod, uvetipo, uvemult, uvedispven) values (8003, 28010, 'P', 1, 'S')"
+             "; select teste_estoque_inseridos(); commit; "
+             "select teste_estoque_inseridos_sem_movimentos()");
     kv::MostraTela(QStringLiteral("TFormCesta"));
     kv::test::showActive(FormCesta);
     TFormCesta *f = FormCesta;

@@ -100,7 +100,9 @@ struct TelasProducaoCesta : ::testing::Test, kv::test::BancoDeTela {
         tdb.exec("insert into uve (uvecod, uvetipo, uveprocod, uvedes, uveun, uvemult, uvedispven) values "
                  "(1, 'P', 501, 'PACOTE', 'PC', 1, 'S'), (3, 'P', 9001, 'CAIXA', 'CX', 1, 'S')");
         tdb.exec("insert into est (estprocod, estempparcod, estqtde, estqtderes, estqtdebloq, estqtdepend, "
-                 "estqtdediverg, estcustoreal) values (501, 10, 25, 0, 0, 0, 0, 3), (9001, 10, 0, 0, 0, 0, 0, 0)");
+                 "estqtdediverg, estcustoreal) values (501, 10, 25, 0, 0, 0, 0, 3), (9001, 10, 0, 0, 0, 0, 0, 0)"
+                 "; select teste_estoque_inseridos(); commit; "
+                 "select teste_estoque_inseridos_sem_movimentos()");
         tdb.exec("insert into cbi (cbicbprocod, cbiitemprocod, cbiqtde) values (9001, 501, 2)");
         kv::RegistraTelasVendas();
     }
@@ -160,7 +162,8 @@ struct TelasProducaoCesta : ::testing::Test, kv::test::BancoDeTela {
     tdb.exec("insert into uve (uvecod, uvetipo, uveprocod, uvedes, uveun, uvemult, uvedispven) values "
              "(2, 'P', 502, 'SACO', 'SC', 1, 'S')");
     tdb.exec("insert into est (estprocod, estempparcod, estqtde, estqtderes, estqtdebloq, estqtdepend, "
-             "estqtdediverg) values (502, 10, 100, 0, 0, 0, 0)");
+             "estqtdediverg) values (502, 10, 100, 0, 0, 0, 0); select teste_estoque_inseridos(); commit; "
+             "select teste_estoque_inseridos_sem_movimentos()");
     }
     static void gravaTroca(TFormCestaTroca *f)
     {

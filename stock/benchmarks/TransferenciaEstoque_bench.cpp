@@ -62,7 +62,9 @@ struct Fixture {
             "(50, 'TRANSFERENCIA', 'S', 'TF', 'G', 'NF', 2, 'A', 60, 'N', null, null, null), "
             "(60, 'ENTRADA', 'E', 'TF', 'G', 'NF', 2, 'A', null, 'N', 1152, 2152, '50');"
             "insert into el (elempparcod, ellaycod, elseq, elserie) values (1, 1, 0, '1');"
-            "insert into eol (eolempparcod, eolopnfcod, eollaycod) values (1, 50, 1);")
+            "insert into eol (eolempparcod, eolopnfcod, eollaycod) values (1, 50, 1);"
+            "; select teste_estoque_inseridos(); commit; "
+            "select teste_estoque_inseridos_sem_movimentos()")
                              .arg(Produtos));
         for (const char *tabela : {"pro", "uve", "est", "lote", "estlote"})
             banco.db.Execute(QStringLiteral("vacuum analyze ") + QString::fromLatin1(tabela));

@@ -44,7 +44,8 @@ struct BancoContagem : BancoDeTela {
               (22, 200, 'LOTE B', 'P2'), (51, 500, 'LOTE C', 'P3');
             insert into estlote (estloteempparcod, estloteprocod, estlotelotecod, estloteqtde) values
               (10, 200, 21, 3), (10, 200, 22, 2), (10, 500, 51, 0);
-        )");
+select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos();
+)");
         CodigoEmpresa = 10;
         CodigoUsuario = 55;
     }

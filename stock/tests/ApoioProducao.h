@@ -68,7 +68,8 @@ struct BancoProducao : BancoDeTela {
               (700, 200, 1), (800, 100, 2), (800, 200, 1), (900, 100, 1), (900, 300, 0.5);
             insert into proicp (proicpprocod, proicpicpcod, proicpv) values (700, 1, 0.75), (800, 1, 3), (900, 2, 1.25);
             insert into lp (lpcod, lpdes, lpempparcod) values (1, 'TABELA UM', 10), (2, 'TABELA DOIS', 10);
-        )");
+select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos();
+)");
         CodigoEmpresa = 10;
         CodigoUsuario = 55;
         MostraGerenciadorImpressao = [this](const QString &relatorio, const QString &parametros) {

@@ -92,6 +92,7 @@ insert into eol (eolempparcod, eolopnfcod, eollaycod) values (10, 50, 1), (10, 5
   (10, 54, 1), (10, 55, 1), (10, 56, 1);
 -- The entry operations move stock, as the entry's release asks of them.
 update opnf set opnf_nao_mov_est = 'N' where opnfnat = 'E';
+select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos();
 )");
         CodigoEmpresa = 10;
         CodigoUsuario = 55;

@@ -27,7 +27,8 @@ struct ConversoesEstoque : ::testing::Test, kv::test::BancoProducao {
             update est set estvlnfultentr = 1.6 where estprocod = 200;
             insert into proconvert (proconvertprocod, proconvertmpprocod, proconvertmult) values (950, 100, 12),
               (950, 200, 1);
-        )");
+select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos();
+)");
     }
     QList<kv::OrigemConversao> origens(const char *arroz, const char *feijao)
     {
@@ -124,7 +125,8 @@ TEST_F(ConversoesEstoque, AConversionAndAnAdjustmentOfTheSameProductsWaitInstead
           (150, 10, 0, 1, 1, 1);
         insert into proconvert (proconvertprocod, proconvertmpprocod, proconvertmult) values (150, 100, 6),
           (150, 200, 1);
-    )");
+select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos();
+)");
     auto b = outraEstacao();
     b->StartTransaction();
     executaEm(b.get(), "select f_trava_estoque_produtos(10, array[150])");

@@ -9,8 +9,10 @@
 #include "core/tests/ApoioTelas.h"
 #include "invoicing/cancellation/EstornoCancelamento.h"
 #include "invoicing/cancellation/TGerenteCancelamentoNotaFiscal.h"
+#include "invoicing/issue/EntregaVendaFutura.h"
 #include "invoicing/returns/GravacaoDevolucao.h"
 #include "invoicing/run/ContextoFaturamento.h"
+#include "invoicing/tests/ApoioVendaFutura.h"
 #include "logistics/loading/TrocaItens.h"
 #include "logistics/loading/tests/DadosCarregamento.h"
 #include "platform/db/TDataSource.h"
@@ -195,6 +197,21 @@ struct FaturamentoCarregamento : kv::test::MundoFaturamento {
         if (!FaturaPedidos(5, 10, 88, 3, 77, QString(), QString(), false))
             throw Exception(QStringLiteral("o faturamento do carregamento não gravou"));
         return valor("select max(nfcod) from nf").toInt();
+    }
+};
+
+// A delivery of a future-delivery sale (3 boxes of ARROZ and 2 of SAL, from
+// batch 31, of sale 9000 + vez) under the delivery operation that moves
+// both stocks.
+struct EntregaFutura : kv::test::MundoFaturamento {
+    EntregaFutura() : MundoFaturamento(QString::fromLatin1(kv::test::kVendaFutura)) {}
+    int grava(int vez) override
+    {
+        kv::test::VendaFuturaNoBanco(tdb, 9000 + vez);
+        kv::EntregaVendaFutura e = kv::test::EntregaDaVendaFutura(9000 + vez, 265, 3, 2);
+        kv::PostaEntrega(e, QStringLiteral("ENTREGA FUTURA"));
+        kv::GravaEntrega(e);
+        return e.cabecalho.value(QStringLiteral("nfcod")).toInt();
     }
 };
 
@@ -497,7 +514,9 @@ void Conversao()
                    "'NO', 1); insert into uve (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult, uvedispven) values "
                    "(9501, 950, 'P', 'UNIDADE', 'UN', 1, 'S'); insert into est (estprocod, estempparcod, estqtde, "
                    "estcustocompra, estcustoreal) values (950, 10, 5, 9, 9); insert into proconvert "
-                   "(proconvertprocod, proconvertmpprocod, proconvertmult) values (950, 100, 12), (950, 200, 1)");
+                   "(proconvertprocod, proconvertmpprocod, proconvertmult) values (950, 100, 12), (950, 200, 1)"
+                   "; select teste_estoque_inseridos(); commit; "
+                   "select teste_estoque_inseridos_sem_movimentos()");
     Conferencia c(mundo.tdb);
     c.passo("a conversion", [&] {
         auto origens = kv::OrigensConversao(950, 10);
@@ -682,6 +701,7 @@ TEST(EscritoresEstoque, EveryWriterLeavesStockAtItsMovementsAndReservedAndBlocke
         {"supplier return on screen", Saida<kv::test::DevolucaoNaTela>()},
         {"supplier return from a loading", Saida<kv::test::DevolucaoCarregamento>()},
         {"stock transfer", Saida<kv::test::Transferencia>()},
+        {"future-sale delivery", Saida<EntregaFutura>()},
         {"customer return", DevolucaoDeCliente},
         {"goods entry, its update and deletion", EntradaDeMercadoria},
         {"entry from a purchase order and its deletion", EntradaDePedidoDeCompra},

@@ -37,7 +37,8 @@ struct ListagensProdutos : ::testing::Test, kv::test::BancoContagem {
               select 1000 + n, 10, 0, 'C' || lpad(n::text, 3, '0') from generate_series(0, 59) n;
             insert into fpe (fpeempparcod, fpeprocod, fpeforparcod, fpetipo)
               select 10, 1000 + n, 600, 'P' from generate_series(0, 59) n;
-        )");
+select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos();
+)");
     }
 };
 

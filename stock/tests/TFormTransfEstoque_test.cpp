@@ -338,7 +338,9 @@ TEST_F(TelaTransferencia, AProductStockedOnlyAtTheOriginIsFoundByItsCode)
     tdb.exec("insert into pro (procod, prodes, proref, promarcascod, proncm) values (500, 'OLEO', 'OL', 1, '15079011');"
              "insert into uve (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult) values (5001, 500, 'P', 'LATA', "
              "'LT', 1); insert into est (estprocod, estempparcod, estqtde, estqtderes, estqtdebloq, estqtdepend, "
-             "estqtdediverg, estcustoreal, estforalinha) values (500, 20, 9, 0, 0, 0, 0, 7, 'N')");
+             "estqtdediverg, estcustoreal, estforalinha) values (500, 20, 9, 0, 0, 0, 0, 7, 'N')"
+             "; select teste_estoque_inseridos(); commit; "
+             "select teste_estoque_inseridos_sem_movimentos()");
     f->tbNovoClick(nullptr);
     f->EditEmpOrigCod->SetText(QStringLiteral("20"));
     f->DBEditEmpDestCod->SetText(QStringLiteral("10"));

@@ -525,7 +525,9 @@ TEST_F(Transferencias, AFailureOnTheEntrySideRollsBackBothCompaniesAndTheDocumen
               "0000");
     EXPECT_EQ(estoque(100, 10), "100.00");
     EXPECT_EQ(estoque(100, 20), "0.00");
-    tdb.exec("insert into est (estprocod, estempparcod, estqtde, estcstpiscofinscod) values (300, 20, 0, '01')");
+    tdb.exec("insert into est (estprocod, estempparcod, estqtde, estcstpiscofinscod) values (300, 20, 0, '01')"
+             "; select teste_estoque_inseridos(); commit; "
+             "select teste_estoque_inseridos_sem_movimentos()");
     const kv::TransferenciaGravada g = t.Grava(55);
     EXPECT_EQ(g.numero, numeracao + 1);
     EXPECT_EQ(noBanco(QString("select string_agg(nfiseq::text, ',' order by nfiseq) from nfi where nfinfcod = %1")

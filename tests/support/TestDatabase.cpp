@@ -111,7 +111,14 @@ QString fixtureTemplate(const Conn &admin, const QString &schemaTemplate, const 
     admin.run(QStringLiteral("drop database if exists \"%1\" with (force)").arg(loading));
     admin.run(QStringLiteral("create database \"%1\" template \"%2\" strategy file_copy").arg(loading, schemaTemplate));
     try {
-        Conn(conninfoFor(loading) + QLatin1String(cargaPedidos)).run(fixture);
+        // The stock rows the fixture inserts with their figures are
+        // explained in the same transaction; once committed, the movements
+        // that explained them are dropped, so that the tests count only
+        // movements of their own.
+        Conn carga(conninfoFor(loading) + QLatin1String(cargaPedidos));
+        carga.run(fixture + QStringLiteral("\n;select teste_estoque_inseridos();"));
+        carga.run(QStringLiteral("delete from estmv where estmvhistorico = 'SALDO INSERIDO DO TESTE';"
+                                 "delete from estpendmv where estpendmvhistorico = 'SALDO INSERIDO DO TESTE'"));
     } catch (...) {
         admin.run(QStringLiteral("drop database if exists \"%1\" with (force)").arg(loading));
         throw;

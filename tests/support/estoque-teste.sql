@@ -80,6 +80,57 @@ begin
   end if;
 end $$;
 
+-- The stock rows the current transaction wrote, their figures explained: a
+-- fixture inserts its rows with the figures it wants (stock, pending,
+-- reserved, blocked) and then calls this in the same transaction, which
+-- writes the movement of what the transaction's own movements leave
+-- unexplained of the stock and of the pending stock (history 'SALDO INSERIDO
+-- DO TESTE'), and holds the reserved and blocked figures by the fixture
+-- order's and entry's lines as teste_estoque does. A reserved or blocked
+-- figure below what the fixture's own orders and entries hold (a row
+-- inserted with 0 before its orders) is taken to their recount. Rows the
+-- transaction left true are not touched.
+create function teste_estoque_inseridos() returns void language plpgsql as $$
+declare
+  e record;
+  v_dif numeric;
+begin
+  for e in select * from est where estxact = pg_current_xact_id() order by estempparcod, estprocod loop
+    v_dif := coalesce(e.estqtde, 0) - e.estqtdeini - f_est_movimentos_transacao(e.estempparcod, e.estprocod);
+    if v_dif <> 0 then
+      update est set estqtde = estqtde - v_dif where estempparcod = e.estempparcod and estprocod = e.estprocod;
+      perform f_insert_estmv(e.estempparcod, e.estprocod, null, 'UNIDADE', 'UN', 1,
+                             case when v_dif > 0 then 'E' else 'S' end, 'G', abs(v_dif), 'TESTE',
+                             'SALDO INSERIDO DO TESTE', 0, 0);
+    end if;
+    v_dif := coalesce(e.estqtdepend, 0) - e.estqtdependini - f_est_pendentes_transacao(e.estempparcod, e.estprocod);
+    if v_dif <> 0 then
+      update est set estqtdepend = estqtdepend - v_dif
+       where estempparcod = e.estempparcod and estprocod = e.estprocod;
+      perform f_insert_estpendmv(e.estempparcod, e.estprocod, null, 'UNIDADE', 'UN', 1,
+                                 case when v_dif > 0 then 'E' else 'S' end, 'G', abs(v_dif), 'TESTE',
+                                 'SALDO INSERIDO DO TESTE', 0, 0);
+    end if;
+    if coalesce(e.estqtderes, 0)
+       <> (select coalesce(sum(qtde), 0) from f_reserva_linhas(e.estempparcod, array[e.estprocod])) then
+      delete from pvi where pvipvempparcod = e.estempparcod and pvipvcod = teste_estoque_documento(e.estempparcod)
+                        and pviprocod = e.estprocod;
+      perform teste_estoque(e.estempparcod, e.estprocod, 'estqtderes',
+                            greatest(coalesce(e.estqtderes, 0),
+                                     (select coalesce(sum(qtde), 0)
+                                        from f_reserva_linhas(e.estempparcod, array[e.estprocod]))));
+    end if;
+    if coalesce(e.estqtdebloq, 0)
+       <> (select coalesce(sum(qtde), 0) from f_bloqueio_linhas(e.estempparcod, array[e.estprocod])) then
+      delete from nfi where nfinfcod = teste_estoque_documento(e.estempparcod) and nfiprocod = e.estprocod;
+      perform teste_estoque(e.estempparcod, e.estprocod, 'estqtdebloq',
+                            greatest(coalesce(e.estqtdebloq, 0),
+                                     (select coalesce(sum(qtde), 0)
+                                        from f_bloqueio_linhas(e.estempparcod, array[e.estprocod]))));
+    end if;
+  end loop;
+end $$;
+
 -- A figure stored wrong, as an older installation may hold one from before
 -- the database kept stock true at every commit: written with the check at
 -- commit switched off for this statement alone, for the tests of the
@@ -97,3 +148,13 @@ begin
     using p_valor, p_emp, p_pro;
   alter table est enable trigger est_confere;
 end $$;
+
+-- The movements teste_estoque_inseridos wrote, dropped once the fixture that
+-- asked for them is committed (in a transaction of its own: the check at
+-- commit no longer looks at them), so that a test counts only movements of
+-- its own. A fixture's statement list ends with
+--   select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos();
+create function teste_estoque_inseridos_sem_movimentos() returns void language sql as $$
+  delete from estmv where estmvhistorico = 'SALDO INSERIDO DO TESTE';
+  delete from estpendmv where estpendmvhistorico = 'SALDO INSERIDO DO TESTE';
+$$;

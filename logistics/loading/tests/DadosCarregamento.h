@@ -79,7 +79,8 @@ inline void CriaBaseProdutos(const TestDatabase &db)
             "from generate_series(1, 3) p, generate_series(1, 2) e;"
             "insert into tc (tccod, tcdes) values (1, 'BOLETO');"
             "insert into plpg (plpgcod, plpgdes) values (1, '30 DIAS');"
-            "insert into rca (rcaparcod) values (60);");
+            "insert into rca (rcaparcod) values (60);; select teste_estoque_inseridos(); commit; "
+            "select teste_estoque_inseridos_sem_movimentos()");
 }
 
 // An approved order of company `empresa` for the customer, with one line of

@@ -44,7 +44,8 @@ struct TelaLancConfCega : ::testing::Test, kv::test::BancoDeTela {
                  "update uve set uvedispven = 'S', uvecodbar = '789000' || uvecod;"
                  "update uve set uvecodbar = '7890009' where uvecod = 3;"
                  "select setval('uve_uvecod_seq', 1000);"
-                 "insert into est (estprocod, estempparcod, estdispven) select p, 1, 'S' from generate_series(1, 3) p");
+                 "insert into est (estprocod, estempparcod, estdispven) select p, 1, 'S' from generate_series(1, 3) p;"
+                 "select teste_estoque_inseridos(); commit; select teste_estoque_inseridos_sem_movimentos()");
         kv::RegistraTelasCarregamento();
         kv::MostraTela(QStringLiteral("TFormLancConfCega"));
         form = FormLancConfCega;

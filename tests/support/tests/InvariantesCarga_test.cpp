@@ -85,11 +85,14 @@ TEST(InvariantesCarga, AConsistentDayBreaksNoRule)
 
 // Each fault on top of the consistent day is reported under its own rule
 // and under no other.
-// The company's stock rows written anew with one change.
+// The company's stock rows written anew with one change, with the check at
+// commit switched off for the statement, as an older installation may hold
+// them.
 QString kRegravaEst(const char *mudanca)
 {
     return QStringLiteral("create temp table e as select * from est; update e set %1; delete from est; "
-                          "insert into est select * from e")
+                          "alter table est disable trigger est_confere; insert into est select * from e; "
+                          "alter table est enable trigger est_confere")
         .arg(QLatin1String(mudanca));
 }
 
@@ -113,7 +116,7 @@ TEST(InvariantesCarga, EachFaultIsReportedUnderItsRule)
         {"one order number twice", "insert into pv (pvempparcod, pvcod, pvnumped, pvsta) values (10, 2, 1, 'FT')",
          Regra::NumeroPedido},
         // The database refuses these at commit; a stock row written anew
-        // (which it does not check) still carries them to the checker.
+        // with its check switched off still carries them to the checker.
         {"stock written without its movement", kRegravaEst("estqtde = estqtde - 1"), Regra::Estoque},
         {"accounting stock written without its movement", kRegravaEst("estqtdecont = estqtdecont + 2"),
          Regra::Estoque},
