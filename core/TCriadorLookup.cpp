@@ -1,6 +1,7 @@
 #include "core/TCriadorLookup.h"
 
 #include "core/CamposCodigo.h"
+#include "core/CodigoDigitado.h"
 #include "core/DialogosBusca.h"
 #include "core/EstadoInterface.h"
 #include "core/FiltrosTecla.h"
@@ -16,6 +17,7 @@
 #include "core/ValoresTexto.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
@@ -82,6 +84,11 @@ QString TCriadorLookup::SQLPorCodigo() const
     return sql(1);
 }
 
+QString TCriadorLookup::SQLBusca() const
+{
+    return sql(2);
+}
+
 bool TCriadorLookup::CodigoAlterado() const
 {
     return TiraZerosEsquerda(TextoCodigo()) != m_codigoEntrada;
@@ -118,8 +125,11 @@ void TCriadorLookup::EditChange(TObject *)
 void TCriadorLookup::EditKeyPress(TObject *, QChar &Key)
 {
     EspacoBusca(m_codigo, Key, m_dataSet, m_botao.data());
-    if (SoDigitos && !Key.isNull())
-        SoNumero(Key);
+    // A key the digits take needs no answer about the key column.
+    QChar filtrada = Key;
+    SoNumero(filtrada);
+    if (filtrada != Key && SoDigitos)
+        Key = filtrada;
 }
 
 void TCriadorLookup::EditExit(TObject *)
@@ -144,76 +154,31 @@ void TCriadorLookup::BotaoClick(TObject *Sender)
         ExecutarLookup(Sender);
 }
 
-namespace {
-
-// The caption of the label that names a control: the nearest on its row to
-// its left, else the nearest just above it; empty when there is none.
-QString rotuloAoLado(QWidget *controle)
+TCriadorLookup::OpcaoDigitos::operator bool() const
 {
-    QWidget *pai = controle ? controle->parentWidget() : nullptr;
-    if (!pai)
-        return QString();
-    const QRect r = controle->geometry();
-    const TLabel *melhor = nullptr;
-    int distancia = 0;
-    bool naLinha = false;
-    for (const TLabel *l : pai->findChildren<TLabel *>(Qt::FindDirectChildrenOnly)) {
-        const QRect g = l->geometry();
-        const bool linha = g.center().y() >= r.top() && g.center().y() <= r.bottom() && g.right() <= r.left() + 2;
-        const bool acima = g.bottom() <= r.top() + 2 && r.top() - g.bottom() <= 24 && g.left() < r.right()
-                           && g.right() > r.left();
-        if (!linha && !acima)
-            continue;
-        const int d = linha ? r.left() - g.right() : r.top() - g.bottom();
-        if (!melhor || (linha && !naLinha) || (linha == naLinha && d < distancia)) {
-            melhor = l;
-            distancia = d;
-            naLinha = linha;
-        }
-    }
-    QString texto = melhor ? melhor->Caption() : QString();
-    texto.remove(QLatin1Char('&'));
-    if (texto.endsWith(QLatin1Char(':')))
-        texto.chop(1);
-    return texto.trimmed();
+    return m_definida ? *m_definida : m_dono.chaveNumerica();
 }
 
-// Digits only: the whole number a code is.
-bool codigoInteiro(const QString &texto)
+bool TCriadorLookup::chaveNumerica() const
 {
-    return !texto.isEmpty() && std::all_of(texto.begin(), texto.end(), [](QChar c) {
-        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    });
+    // A statement that cannot be opened (yet) takes digits, as codes mostly
+    // are; it is asked again the next time.
+    return kv::ChaveNumerica(sql(2)).value_or(true);
 }
-
-} // namespace
 
 void TCriadorLookup::ConfereCodigoDigitado() const
 {
     // A field of text codes (letters) or searched as text has no number to
     // read; "VÁRIOS" is the mark of a multi-selection; a text without a
     // digit in a multi-selection field opens the multi-selection.
-    if (!SoDigitos || !PorCodigo)
+    if (!PorCodigo)
         return;
     const QString texto = kv::TextoControle(m_codigo).trimmed();
-    if (texto.isEmpty() || codigoInteiro(texto) || texto == QStringLiteral("VÁRIOS"))
+    if (texto.isEmpty() || kv::CodigoInteiro(texto) || texto == QStringLiteral("VÁRIOS") || !SoDigitos)
         return;
     if (MultiSelecao && ::SoDigitos(texto).isEmpty())
         return;
-    // Sent as typed, the text would reach the by-code statement as the code
-    // ("12a" fails there, "1,2" is read as no row); cut to its digits it
-    // would be another code (12).
-    QString rotulo = Rotulo;
-    if (rotulo.isEmpty()) {
-        if (auto *db = dynamic_cast<TDBEdit *>(m_codigo.data()); db && db->Field())
-            rotulo = db->Field()->DisplayLabel();
-        else
-            rotulo = rotuloAoLado(m_codigo);
-    }
-    Mensagem(rotulo.isEmpty() ? QStringLiteral("Valor inválido: \"") + texto + QStringLiteral("\".")
-                              : ValorInvalidoCampo(rotulo),
-             4);
-    Abort();
+    kv::RecusaCodigoDigitado(m_codigo, Rotulo);
 }
 
 QString TCriadorLookup::sql(quint8 tipo) const

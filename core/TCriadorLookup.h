@@ -7,7 +7,9 @@
 //   - leaving the field after typing a code fills the descriptions from the
 //     by-code statement, or opens the lookup when the code does not exist;
 //     a code of digits that is no whole number ("1,2", "12a") is refused
-//     on leaving, naming the field, before the database is asked;
+//     on leaving, naming the field, before the database is asked (a code
+//     field takes digits when its key column is no text, letters when it
+//     is);
 //   - changing the code clears the descriptions (and the dependent code
 //     fields).
 // It asks its provider for the two statements (TCriadorSQL.h):
@@ -56,6 +58,8 @@ public:
     // The provider's by-code statement, for a check of the code elsewhere
     // (a bulk screen's apply).
     QString SQLPorCodigo() const;
+    // The provider's search statement, its first column the key.
+    QString SQLBusca() const;
     // The code differs, leading zeros aside, from the one on entry.
     bool CodigoAlterado() const;
     // The chosen code or codes as a quoted SQL list ('1','5'); '' when none.
@@ -66,8 +70,27 @@ public:
     // that keeps the focus in the field). Returns the lookup's result.
     bool ExecutarLookup(TObject *Sender);
 
-    // Only digits (with comma, Backspace and Enter) may be typed.
-    bool SoDigitos = true;
+    // Only digits (with comma, Backspace and Enter) may be typed, and a
+    // code left that is no whole number is refused. Unset, the key column
+    // decides (the first column of the search statement): a text key takes
+    // letters, any other key digits only. A screen's setting wins.
+    class OpcaoDigitos
+    {
+    public:
+        OpcaoDigitos &operator=(bool valor)
+        {
+            m_definida = valor;
+            return *this;
+        }
+        operator bool() const;
+
+    private:
+        friend class TCriadorLookup;
+        explicit OpcaoDigitos(const TCriadorLookup &dono) : m_dono(dono) {}
+        const TCriadorLookup &m_dono;
+        std::optional<bool> m_definida;
+    };
+    OpcaoDigitos SoDigitos{*this};
     // The button opens the multi-selection lookup (every row).
     bool MultiSelecao = false;
     // False: the text left in the field is searched as a text, not a code.
@@ -85,6 +108,8 @@ public:
 
 private:
     bool ValidarCodigo(QWidget *codigo, const QString &sqlCodigo, const QString &sqlBusca);
+    // Whether the key column of the search statement is no text.
+    bool chaveNumerica() const;
     bool PesquisarTexto(QWidget *codigo, const QString &sqlBusca);
     QString sql(quint8 tipo) const;
     void ConfereCodigoDigitado() const;

@@ -1,5 +1,6 @@
 #include "core/ValidacaoCodigo.h"
 
+#include "core/CodigoDigitado.h"
 #include "core/DialogosBusca.h"
 #include "core/EstadoInterface.h"
 #include "core/FormBusca.h"
@@ -114,6 +115,10 @@ bool ValidaCodigo(TDataSource *fonte, QWidget *codigo, const QList<QWidget *> &a
     bool resultado;
     if (!comeca(codigo, alvos, resultado))
         return resultado;
+    // A code whose key is a number reaches the by-code statement only as
+    // one whole number: "1,2" or "12a" is refused naming the field.
+    if (!kv::CodigoInteiro(kv::TextoControle(codigo).trimmed()) && kv::ChaveNumerica(sqlBusca).value_or(false))
+        kv::RecusaCodigoDigitado(codigo, QString());
     const bool proximo = botaoAtivo(codigo, botao);
     // The lookup lists every row, not only those resembling the typed code.
     return valida(codigo, kv::TextoControle(codigo), alvos, sqlCodigo, [&](bool) {

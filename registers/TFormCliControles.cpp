@@ -759,9 +759,11 @@ void TFormCli::montaListas()
     PainelTC->AdicionarChecagem(EditTCCod, QStringLiteral("Informe o código."));
     PainelTC->AdicionarChecagem(EditTCSeq, QStringLiteral("Informe a sequência."));
     EditTCSeq->OnKeyPress = [](TObject *, QChar &k) { SoNumero(k); };
+    // Read by the rule: the key filter lets "1,2" through, stored as 0.
     PainelTC->OnGravarLinha = [this] {
-        kv::GravaTipoCobranca(PainelTC->Fonte(), codigoCliente(), EditTCCod->Text().trimmed().toInt(),
-                              EditTCSeq->Text().trimmed().toInt());
+        const int tipo = kv::InteiroDoControle(EditTCCod, QStringLiteral("Código")).value_or(0);
+        const int sequencia = kv::InteiroDoControle(EditTCSeq, QStringLiteral("Sequência")).value_or(0);
+        kv::GravaTipoCobranca(PainelTC->Fonte(), codigoCliente(), tipo, sequencia);
     };
     PainelTC->OnListaAlterada = [this] {
         if (PainelTC->Fonte())

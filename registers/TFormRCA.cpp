@@ -628,7 +628,7 @@ void TFormRCA::montaExtratos()
     CBStatus->SetItemIndex(-1);
     RGDataTit = tformrca::escolha(tit, "RGDataTit", "Data", {QStringLiteral("D.Lanc"), QStringLiteral("D.Venc")}, 210, 4, 0);
     periodo(tit, "CBQualquerDataTit", "DTPTitIni", "DTPTitFim", 440, 2, CBQualquerDataTit, DTPTitIni, DTPTitFim);
-    EditParCod = filtro(tit, "EditParCod", "Cliente", 8, 48, porCodigo, busca, false, EditParDes);
+    EditParCod = filtro(tit, "EditParCod", "Cliente", 8, 48, porCodigo, busca, true, EditParDes);
     EditTCCod = filtro(tit, "EditTCCod", "Cobrança", 320, 48, cobrancaCodigo, cobrancaBusca, true, EditTCDes);
     RGOrdemTit = tformrca::escolha(tit, "RGOrdemTit", "Ordem", ordemTitulos, 8, 90, 0);
     CBCrescenteTit = tformrca::caixa(tit, "CBCrescenteTit", "Crescente", 350, 104, true);
@@ -717,7 +717,7 @@ void TFormRCA::montaExtratos()
                          {QStringLiteral("D.Lanc."), QStringLiteral("D.Venc."), QStringLiteral("D.Emi.")}, 350, 4, 0);
     periodo(cart, "CBQualquerDataCart", "DTPCartIni", "DTPCartFim", 690, 2, CBQualquerDataCart, DTPCartIni,
             DTPCartFim);
-    EditPar2 = filtro(cart, "EditPar2", "Cliente", 8, 48, porCodigo, busca, false, EditPar2Des);
+    EditPar2 = filtro(cart, "EditPar2", "Cliente", 8, 48, porCodigo, busca, true, EditPar2Des);
     EditTC2 = filtro(cart, "EditTC2", "Cobrança", 320, 48, cobrancaCodigo, cobrancaBusca, true, EditTC2Des);
     RGOrdemCart = tformrca::escolha(cart, "RGOrdemCart", "Ordem", ordemTitulos, 8, 90, 0);
     CBCrescenteCart = tformrca::caixa(cart, "CBCrescenteCart", "Crescente", 350, 104, true);

@@ -145,7 +145,8 @@ TFormRelListaForn::TFormRelListaForn(QWidget *parent)
     Lookup(S("UF"), S("UF"), LookupEstado(), Letras);
     Combo(S("cbOrdem"), S("Ordenar por"), kOrdemRazao);
     Combo(S("cbSTAForn"), S("Status do Cliente"), kStatus);
-    Lookup(S("RA"), S("Ramo de Atividade"), LookupTipoFornecedor());
+    // The supplier's type is a code of letters (char(2)).
+    Lookup(S("RA"), S("Ramo de Atividade"), LookupTipoFornecedor(), Letras);
     DataUnica(S("dtCadDe"), S("Dt. Cadastro: De"));
     DataUnica(S("dtCadAte"), S("Até"));
     Check(S("cbCad"), S("Qualquer Data"), true);

@@ -173,3 +173,102 @@ TEST_F(TelaComBarra, AFieldThatRefusesToBeLeftKeepsTheFocusAndTheButtonDoesNothi
 }
 
 } // namespace
+
+TEST_F(TelaComBarra, ARefusedCodeKeepsTheFocusFromAButtonThatTakesIt)
+{
+    // A dialog's OK or a bitmap button takes the focus when pressed: the
+    // binder refused "1,2" on leaving and kept the field, and the release
+    // still clicked the button, whose action ran with the refused code.
+    auto *ok = new TBitBtn(tela, QStringLiteral("OK"));
+    ok->SetName(QStringLiteral("bbOK"));
+    ok->SetBounds(200, 40, 60, 24);
+    ok->show();
+    ok->OnClick = [this](TObject *) {
+        ++cliques;
+        vistoPeloBotao = tela->EditDes->Text();
+    };
+    new TCriadorLookup(tela->EditCod, {tela->EditDes, tela->EditUF}, tela->bbCod,
+                       TCriadorSQL(QStringLiteral("tst_mun"), QStringLiteral("muncod"), QStringLiteral("mundes, munufsigla"))
+                           .Provedor());
+    kv::test::showActive(tela);
+    tela->EditCod->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    kv::test::type(QStringLiteral("1,2"));
+    kv::ModalScript roteiro;
+    roteiro.result(1);
+    clica(ok);
+    ASSERT_EQ(roteiro.shown().size(), 1u);
+    EXPECT_TRUE(roteiro.last().text.contains(QStringLiteral("Valor inválido"))) << roteiro.last().text.toStdString();
+    EXPECT_EQ(cliques, 0);
+    EXPECT_EQ(focado(), "EditCod");
+    EXPECT_EQ(tela->EditCod->Text(), "1,2");
+
+    // Mended, the same click leaves the field (its code looked up) and runs
+    // (the message leaves no window active: the screen comes to the front).
+    kv::test::showActive(tela);
+    tela->EditCod->selectAll();
+    kv::test::type(QStringLiteral("7"));
+    clica(ok);
+    EXPECT_EQ(cliques, 1);
+    EXPECT_EQ(vistoPeloBotao, "SANTOS");
+    EXPECT_EQ(roteiro.shown().size(), 1u);
+}
+
+TEST_F(TelaComBarra, ACodeWiredByHandIsRefusedWhenNoWholeNumberOnlyWhereItsKeyIsANumber)
+{
+    // The code routine sent "1,2" to the by-code statement of a number key
+    // as typed: the database's own error came up ("Erro na abertura da
+    // tabela"), or, for "12a" in a list of codes, no row. A text key (a
+    // code of letters) is looked up as typed, as before.
+    criaTextos(tdb);
+    auto *rotulo = new TLabel(tela, QStringLiteral("Cobrança:"));
+    rotulo->SetBounds(200, 83, 60, 16);
+    auto *aMao = new TEdit(tela);
+    aMao->SetName(QStringLiteral("EditCodMao"));
+    aMao->SetBounds(270, 80, 80, 22);
+    aMao->show();
+    kv::setTabOrder({tela->EditCod, aMao, tela->EditProx});
+    const struct {
+        const char *caso, *porCodigo, *busca, *digitado;
+        bool recusado;
+    } casos[] = {
+        {"a number key, a list typed", codigoMun, buscaMun, "1,2", true},
+        {"a number key, letters pasted", codigoMun, buscaMun, "12a", true},
+        {"a text key", "select txtdes from tst_txt where txtcod = :0",
+         "select txtcod, txtdes from tst_txt where txtcod like :0 order by txtcod", "A,B", false},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        aMao->OnExit = [&](TObject *) {
+            ValidaCodigo(nullptr, aMao, {tela->EditDes}, QString::fromLatin1(c.porCodigo),
+                         QString::fromLatin1(c.busca), nullptr, true, true);
+        };
+        aMao->SetText(QString());
+        kv::test::showActive(tela);
+        aMao->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        kv::test::type(QString::fromLatin1(c.digitado));
+        kv::ModalScript roteiro;
+        if (c.recusado)
+            roteiro.result(1);
+        else
+            roteiro.answer(cancela());
+        kv::test::key(Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(roteiro.shown().empty());
+        if (c.recusado) {
+            EXPECT_EQ(roteiro.shown().size(), 1u);
+            EXPECT_EQ(roteiro.last().dialogClass, "TFormMens");
+            EXPECT_TRUE(roteiro.last().text.contains(QString::fromUtf8("Valor inválido para o campo \"Cobrança\".")))
+                << roteiro.last().text.toStdString();
+            EXPECT_EQ(aMao->Text(), QString::fromLatin1(c.digitado));
+            EXPECT_EQ(focado(), "EditCodMao");
+        } else {
+            // Not found: the lookup opens over the codes, as for any code.
+            EXPECT_NE(roteiro.shown().front().dialogClass, "TFormMens") << roteiro.shown().front().text.toStdString();
+        }
+        aMao->OnExit = nullptr;
+        tela->EditProx->SetFocus();
+        QCoreApplication::processEvents();
+    }
+}

@@ -4,6 +4,7 @@
 // opens the lookup and keeps the field, and the screen's own handlers win.
 #include "core/TCriadorLookup.h"
 
+#include "core/SqlHelpers.h"
 #include "core/TCriadorSQL.h"
 #include "core/TFormL.h"
 #include "core/TFormLAvanc.h"
@@ -14,7 +15,9 @@ using namespace apoiobusca;
 using kv::test::key;
 using kv::test::type;
 
-// The screen's binder over the municipalities, counting what it asks.
+// The screen's binder over the municipalities, counting the codes it sends
+// (the by-code statements it asks for; the search statement is also asked
+// for the type of its key).
 struct Binder : TelaBusca {
     int pedidos = 0;
     QString quebrada;  // when set, the by-code statement given instead
@@ -24,7 +27,8 @@ struct Binder : TelaBusca {
     {
         const TCriadorSQL sql(QStringLiteral("tst_mun"), QStringLiteral("muncod"), QStringLiteral("mundes, munufsigla"));
         return [this, sql](QObject *s, quint8 tipo, QString &texto) {
-            ++pedidos;
+            if (tipo == 1)
+                ++pedidos;
             sql.RetornaSQL(s, tipo, texto);
             if (tipo == 1 && !quebrada.isEmpty())
                 texto = quebrada;
@@ -365,4 +369,75 @@ TEST_F(Binder, ACodeTypedThatIsNoWholeNumberIsRefusedOnLeavingNamingTheField)
     sai();
     ASSERT_EQ(script.shown().size(), 1u);
     EXPECT_TRUE(script.last().text.contains(QStringLiteral("Valor inválido: \"1,2\"."))) << script.last().text.toStdString();
+}
+
+TEST_F(Binder, TheKeyColumnDecidesWhetherTheCodeTakesLetters)
+{
+    // A field of letter codes left as a digit code dropped the letters as
+    // typed ("SP" became "") and refused what was pasted on leaving; a
+    // digit code taking letters sent "12a" to the database as the code.
+    criaTextos(tdb);
+    tdb.exec("create table tst_uf (ufsigla char(2) primary key, ufdes varchar(40))");
+    tdb.exec("insert into tst_uf values ('SP', 'SAO PAULO'), ('RS', 'RIO GRANDE DO SUL')");
+    const struct {
+        const char *caso;
+        TCriadorSQL sql;
+        std::optional<bool> definido;
+        const char *visto;
+    } casos[] = {
+        {"an integer key takes digits", TCriadorSQL(QStringLiteral("tst_mun"), QStringLiteral("muncod"), QStringLiteral("mundes")), std::nullopt, "12"},
+        {"a varchar key takes letters", TCriadorSQL(QStringLiteral("tst_txt"), QStringLiteral("txtcod"), QStringLiteral("txtdes")), std::nullopt, "12a"},
+        {"a char key takes letters", TCriadorSQL(QStringLiteral("tst_uf"), QStringLiteral("ufsigla"), QStringLiteral("ufdes")), std::nullopt, "12a"},
+        {"a key chosen in a complete select",
+         TCriadorSQL(QStringLiteral("select munufsigla, mundes from tst_mun")), std::nullopt, "12a"},
+        {"the screen lets letters into an integer key", TCriadorSQL(QStringLiteral("tst_mun"), QStringLiteral("muncod"), QStringLiteral("mundes")), false, "12a"},
+        {"the screen keeps a text key to digits", TCriadorSQL(QStringLiteral("tst_uf"), QStringLiteral("ufsigla"), QStringLiteral("ufdes")), true, "12"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        binder = new TCriadorLookup(tela->EditCod, {tela->EditDes}, tela->bbCod, c.sql.Provedor());
+        if (c.definido)
+            binder->SoDigitos = *c.definido;
+        entra();
+        type(QStringLiteral("12a"));
+        EXPECT_EQ(tela->EditCod->Text().toLower(), QString::fromUtf8(c.visto));
+        EXPECT_EQ(bool(binder->SoDigitos), QString::fromUtf8(c.visto) == QLatin1String("12"));
+        delete binder;
+        binder = nullptr;
+        tela->EditCod->OnEnter = nullptr;
+        tela->EditCod->OnExit = nullptr;
+        tela->EditCod->OnChange = nullptr;
+        tela->EditCod->OnKeyPress = nullptr;
+        tela->bbCod->OnClick = nullptr;
+        tela->EditCod->SetText(QString());
+        tela->EditProx->SetFocus();
+    }
+
+    // A letter code typed is looked up as typed, never refused as no number.
+    binder = new TCriadorLookup(tela->EditCod, {tela->EditDes}, tela->bbCod,
+                                TCriadorSQL(QStringLiteral("tst_uf"), QStringLiteral("ufsigla"), QStringLiteral("ufdes")).Provedor());
+    entra();
+    type(QStringLiteral("SP"));
+    kv::ModalScript script;
+    sai();
+    EXPECT_TRUE(script.shown().empty());
+    EXPECT_EQ(tela->EditCod->Text(), "SP");
+    EXPECT_EQ(tela->EditDes->Text(), "SAO PAULO");
+}
+
+TEST_F(Binder, AKeyColumnThatCannotBeReadLeavesTheOpenTransactionWhole)
+{
+    // Asked inside a save's transaction, a search statement the screen
+    // completes later fails: the transaction must not be aborted by it.
+    binder = new TCriadorLookup(tela->EditCod, {tela->EditDes}, tela->bbCod,
+                                ProvedorSQL(QStringLiteral("select x from tst_nada where y = :0"),
+                                            QStringLiteral("select x, y from tst_nada where x like :0")));
+    db.StartTransaction();
+    ExecutaSQL(QStringLiteral("insert into tst_mun values (61, 'ANTES', 'RS')"));
+    entra();
+    type(QStringLiteral("4a"));
+    EXPECT_EQ(tela->EditCod->Text(), "4");
+    ExecutaSQL(QStringLiteral("insert into tst_mun values (62, 'DEPOIS', 'RS')"));
+    db.Commit();
+    EXPECT_EQ(RetornaValor(QStringLiteral("select count(*) from tst_mun where muncod in (61, 62)")).toInt(), 2);
 }

@@ -15,4 +15,11 @@ namespace kv {
 
 bool clickLeavingFocus(QWidget *button, const std::function<void()> &action);
 
+// A button that takes the focus when pressed (a dialog's OK, a bitmap
+// button) gets it before the press: the field being typed is left then,
+// and when its exit check refuses (it keeps the focus) the press must not
+// go on to click the button. True, once, for a press whose move of the
+// focus onto `button` was refused.
+bool pressRefusedFocus(QWidget *button);
+
 } // namespace kv

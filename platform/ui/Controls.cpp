@@ -166,7 +166,17 @@ public:
         TForm *form = formOf(now);
         if (!form)
             return;
-        move(form, enteredChain(controlOf(now), form), true);
+        const bool moved = move(form, enteredChain(controlOf(now), form), true);
+        m_refused = moved ? nullptr : now;
+    }
+
+    // Whether the last move of the focus, onto `w`, was refused (asked once).
+    bool takeRefused(QWidget *w)
+    {
+        const bool refused = w && m_refused == w;
+        if (refused)
+            m_refused = nullptr;
+        return refused;
     }
 
     // A button that takes no focus (a toolbar's) clicked by the user: the
@@ -196,6 +206,9 @@ public:
     }
 
 private:
+    // The widget the focus last went to while the control left refused.
+    QPointer<QWidget> m_refused;
+
     // Leaves and enters the controls between the form's entered chain and
     // the target chain. False when a control refused to be left; the focus
     // then goes back to where it was when `restore` asks for it.
@@ -429,6 +442,12 @@ bool clickLeavingFocus(QWidget *button, const std::function<void()> &action)
         return r->clickLeaving(button, action);
     action();
     return true;
+}
+
+bool pressRefusedFocus(QWidget *button)
+{
+    ControlRouter *r = theRouter();
+    return r && r->takeRefused(button);
 }
 
 void installControlEvents()

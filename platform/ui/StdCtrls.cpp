@@ -1,5 +1,6 @@
 #include "platform/ui/StdCtrls.h"
 
+#include "platform/ui/ClickLeavingFocus.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/MascaraVazia.h"
 
@@ -387,6 +388,18 @@ TButton::TButton(QWidget *parent, const QString &caption) : QPushButton(caption,
     // Enter belongs to the screen's key rules, never to a default button.
     setAutoDefault(false);
     connect(this, &QPushButton::clicked, this, [this] { kv::guarded(this, [this] { Click(); }); });
+}
+
+void TButton::mousePressEvent(QMouseEvent *event)
+{
+    // The focus came (or was refused) before the press reached the button:
+    // a field whose exit check refused keeps the focus, and the button's
+    // action must not run over what the field holds.
+    if (event->button() == Qt::LeftButton && kv::pressRefusedFocus(this)) {
+        event->accept();
+        return;
+    }
+    QPushButton::mousePressEvent(event);
 }
 
 void TButton::Click()

@@ -218,6 +218,10 @@ public:
     void SetModalResult(int result) { m_modalResult = result; }
     void Click() override;
 
+protected:
+    // A press whose focus the field being left refused clicks nothing.
+    void mousePressEvent(QMouseEvent *event) override;
+
 private:
     int m_modalResult = 0;
 };

@@ -1,5 +1,6 @@
 #include "purchasing/import/IncluiItemImportacao.h"
 
+#include "core/CodigoDigitado.h"
 #include "core/CamposCodigo.h"
 #include "core/DialogosBusca.h"
 #include "core/EstadoInterface.h"
@@ -466,8 +467,14 @@ void TFormIncluiItemImportacao::SugerirTributacao()
 void TFormIncluiItemImportacao::bbImprExtProClick(TObject *)
 {
     try {
-        ValidarEdit::EditNaoVazioMaiorQueZero(EditProCod, QStringLiteral("Informe o Produto"), true);
-        ValidarEdit::EditNaoVazioMaiorQueZero(EditUveCod, QStringLiteral("Informe a Embalagem"), true);
+        // A code is one whole number: "1,2" is a number above zero, and was
+        // taken as product (or packaging) 0.
+        for (const auto &[edit, mensagem] : {std::pair{EditProCod, QStringLiteral("Informe o Produto")},
+                                             std::pair{EditUveCod, QStringLiteral("Informe a Embalagem")}}) {
+            ValidarEdit::EditNaoVazioMaiorQueZero(edit, mensagem, true);
+            if (!kv::CodigoInteiro(edit->Text().trimmed()))
+                throw TExcecaoEdit(mensagem, edit, true);
+        }
         ValidarEdit::EditNaoVazioMaiorQueZero(EditMult, QStringLiteral("Informe o Multiplicador"), true);
         ValidarEdit::EditNaoVazio(EditCST, QStringLiteral("Informe a CST de ICMS"), true);
         ValidarEdit::EditNaoVazio(EditCFOP, QStringLiteral("Informe o CFOP"), true);

@@ -1,5 +1,6 @@
 #include "purchasing/import/ItensImportacao.h"
 
+#include "core/CodigoDigitado.h"
 #include "core/ComponentesDiversos.h"
 #include "core/RotinasNumero.h"
 #include "core/Sessao.h"
@@ -234,7 +235,9 @@ void SugereImpostosImportacao(PainelItemImportacao &p, const DadosOperacao &oper
 void ValidaItemImportacao(PainelItemImportacao &p, const DadosOperacao &operacao, int empresa)
 {
     using namespace itensimportacao;
-    if (p.Produto.trimmed().isEmpty())
+    // A text a lookup closed without a choice left in the field ("1,2", a
+    // reference not found) is no product.
+    if (!kv::CodigoInteiro(p.Produto.trimmed()))
         recusa("Informe o produto deste item.", "Edit10");
     // A figure that is no number is refused before any is rewritten.
     for (const auto &[coluna, campo] : ColunasPainel)

@@ -1,5 +1,6 @@
 #include "purchasing/import/TFormPropImportacao.h"
 
+#include "core/CodigoDigitado.h"
 #include "core/DialogosBusca.h"
 #include "core/EstadoBotoes.h"
 #include "core/EstadoInterface.h"
@@ -930,6 +931,11 @@ bool TFormPropImportacao::ValidarItem()
 {
     try {
         ValidarEdit::EditNaoVazio(Edit10, QStringLiteral("Informe o produto deste item."), true);
+        // A text left there by a lookup the user closed ("1,2", a reference
+        // not found) is no product: read as a number it was stored as
+        // product 0.
+        if (!kv::CodigoInteiro(Edit10->Text().trimmed()))
+            throw TExcecaoEdit(QStringLiteral("Informe o produto deste item."), Edit10, true);
         ValidarEdit::EditNaoVazioMaiorQueZero(Edit("EditQtde"),
                                               QStringLiteral("A quantidade do item deve ser maior que zero!"), true);
         ValidarEdit::EditNaoVazioMaiorQueZero(Edit("EditMult"),

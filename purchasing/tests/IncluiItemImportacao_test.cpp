@@ -141,6 +141,31 @@ TEST_F(DialogoItemImportacao, OkChecksInOrderNamingAndFocusingTheFirstEmptyContr
     EXPECT_EQ(script.remaining(), 0);
 }
 
+TEST_F(DialogoItemImportacao, OkRefusesAProductOrPackagingCodeThatIsNoWholeNumber)
+{
+    // "1,2" passed as a number above zero and the item took code 0.
+    TFormPropImportacaoIncluiItem d(10, 40, &proposta.dm.QPII);
+    kv::test::showActive(&d);
+    const struct {
+        TEdit *TFormIncluiItemImportacao::*campo;
+        const char *texto, *mensagem;
+    } casos[] = {
+        {&TFormIncluiItemImportacao::EditProCod, "1,2", "Informe o Produto"},
+        {&TFormIncluiItemImportacao::EditProCod, "2.5", "Informe o Produto"},
+        {&TFormIncluiItemImportacao::EditUveCod, "1,2", "Informe a Embalagem"},
+    };
+    kv::ModalScript script;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.mensagem) + " " + c.texto);
+        preenche(d);
+        (d.*c.campo)->SetText(QString::fromLatin1(c.texto));
+        script.result(1);
+        d.bbImprExtPro->Click();
+        EXPECT_EQ(corpo(script), QString::fromUtf8(c.mensagem));
+        EXPECT_FALSE(d.Confirmado);
+    }
+}
+
 TEST_F(DialogoItemImportacao, TheCFOPOriginFollowsTheSupplierState)
 {
     const struct {

@@ -130,6 +130,7 @@ TEST_F(ItensImportacao, AnItemIsCheckedInOrderNamingTheFieldToCorrect)
         const char *mensagem, *edit;
     } casos[] = {
         {"sem produto", [](auto &p) { p.Produto.clear(); }, "Informe o produto deste item.", "Edit10"},
+        {"produto que nao e um codigo", [](auto &p) { p.Produto = "1,2"; }, "Informe o produto deste item.", "Edit10"},
         {"sem quantidade", [](auto &p) { p.Qtde = "0"; }, "A quantidade do item deve ser maior que zero!",
          "EditQtde"},
         {"sem multiplicador", [](auto &p) { p.Mult.clear(); }, "O multiplicador do item deve ser maior que zero!",

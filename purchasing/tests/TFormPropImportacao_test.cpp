@@ -159,14 +159,19 @@ TEST_F(TelaProposta, ItemRefusalsNameTheFieldAndKeepThePanel)
     // The supplier's record of rice for this supplier gives no multiplier.
     tdb.exec("update fpe set fpemult = null where fpeforparcod = 40 and fpeprocod = 2");
     const struct {
-        const char *qtde, *mult, *valor, *mensagem;
+        const char *produto, *qtde, *mult, *valor, *mensagem;
     } casos[] = {
-        {"", "10", "400", "A quantidade do item deve ser maior que zero!"},
-        {"5", "", "400", "O multiplicador do item deve ser maior que zero!"},
-        {"5", "10", "0", "O valor total do item deve ser maior que zero!"},
+        {"2", "", "10", "400", "A quantidade do item deve ser maior que zero!"},
+        {"2", "5", "", "400", "O multiplicador do item deve ser maior que zero!"},
+        {"2", "5", "10", "0", "O valor total do item deve ser maior que zero!"},
+        // What a lookup closed without a choice leaves in the field: it was
+        // stored as product 0.
+        {"1,2", "5", "10", "400", "Informe o produto deste item."},
+        {"ARROZ", "5", "10", "400", "Informe o produto deste item."},
     };
     for (const auto &c : casos) {
-        f->Edit10->SetText(QStringLiteral("2"));
+        SCOPED_TRACE(c.mensagem);
+        f->Edit10->SetText(QString::fromLatin1(c.produto));
         f->Edit("EditQtde")->SetText(QString::fromLatin1(c.qtde));
         f->Edit("EditMult")->SetText(QString::fromLatin1(c.mult));
         f->Edit("EditValor")->SetText(QString::fromLatin1(c.valor));
@@ -174,7 +179,7 @@ TEST_F(TelaProposta, ItemRefusalsNameTheFieldAndKeepThePanel)
         f->IncluirItem();
         EXPECT_EQ(corpo(script.last()), QString::fromUtf8(c.mensagem));
         EXPECT_EQ(f->DM()->QPII.IsEmpty(), true);
-        EXPECT_EQ(f->Edit10->Text(), "2");
+        EXPECT_EQ(f->Edit10->Text(), QString::fromLatin1(c.produto));
     }
     // A product the supplier keeps no multiplier for reaches the panel
     // with 0 and is refused until one is typed.

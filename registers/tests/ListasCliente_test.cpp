@@ -189,6 +189,27 @@ TEST_F(ListasCliente, EachListRefusesAStoreWithoutItsRequiredEntries)
     }
 }
 
+TEST_F(ListasCliente, ABillingTypesSequenceThatIsNoWholeNumberIsRefusedNeverStoredAsZero)
+{
+    // The key filter lets the comma through: "1,2" was stored as sequence 0.
+    carregaEAltera();
+    for (const char *sequencia : {"1,2", "12a"}) {
+        SCOPED_TRACE(sequencia);
+        FormCli->PainelTC->Limpar();
+        mostraAba(FormCli->EditTCCod);
+        FormCli->EditTCCod->SetText(QStringLiteral("1"));
+        FormCli->EditTCSeq->SetText(QString::fromLatin1(sequencia));
+        const int antes = FormCli->PainelTC->Lista()->RecordCount();
+        kv::ModalScript script;
+        script.result(1);
+        FormCli->PainelTC->Gravar();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(CorpoDe(script.shown()[0]), QString::fromUtf8("Valor inválido para o campo \"Sequência\"."));
+        EXPECT_EQ(FormCli->PainelTC->Lista()->RecordCount(), antes);
+        EXPECT_EQ(FormCli->EditTCSeq->Text(), QString::fromLatin1(sequencia));
+    }
+}
+
 TEST_F(ListasCliente, ReferencesAreRenumberedInTheOrderOfTheirKindAfterEveryStoreOrDelete)
 {
     tdb.exec(R"(insert into clir (clircliparcod, clircod, clirtipo, clirlocal) values

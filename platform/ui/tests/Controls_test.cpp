@@ -7,6 +7,7 @@
 #include "platform/ui/tests/UiTestSupport.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QMouseEvent>
 #include <QPointer>
 
 #include <gtest/gtest.h>
@@ -98,6 +99,21 @@ struct ExceptionRecorder {
     }
     ~ExceptionRecorder() { Application().OnException = nullptr; }
 };
+
+// A press and release of the left button in the middle of the widget, the
+// focus given first as the application gives it on a real press (a press a
+// test sends does not move it).
+void clickWithFocus(QWidget *w)
+{
+    w->setFocus(Qt::MouseFocusReason);
+    const QPointF point(w->width() / 2.0, w->height() / 2.0);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, point, w->mapToGlobal(point), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &event);
+    }
+    QCoreApplication::processEvents();
+}
 
 } // namespace
 
@@ -217,6 +233,41 @@ TEST(ControlEvents, AControlWhoseExitRaisesKeepsTheFocus)
     EXPECT_EQ(errors.messages, QStringList({"Código inválido"}));
     EXPECT_TRUE(f.edit1->hasFocus());
     EXPECT_FALSE(entered);
+}
+
+TEST(ControlEvents, AButtonPressedWhileTheFieldLeftRefusesClicksNothing)
+{
+    // The press gives the focus to the button first: the field's exit check
+    // raised and the field kept the focus, yet the release clicked the
+    // button, whose action ran over the refused text. Mended, the action
+    // runs once the field lets the focus go. Both kinds of focusable
+    // button: a dialog's OK and a bitmap button.
+    for (const bool bitmap : {false, true}) {
+        SCOPED_TRACE(bitmap ? "bitmap button" : "button");
+        TwoEdits f;
+        ExceptionRecorder errors;
+        TButton *ok = bitmap ? new TBitBtn(&f.form, QStringLiteral("OK")) : new TButton(&f.form, QStringLiteral("OK"));
+        ok->SetBounds(10, 70, 60, 24);
+        ok->show();
+        int clicks = 0;
+        ok->OnClick = [&](TObject *) { ++clicks; };
+        bool recusa = true;
+        f.edit1->OnExit = [&](TObject *) {
+            if (recusa)
+                throw Exception("Valor inválido");
+        };
+        type("12a");
+
+        clickWithFocus(ok);
+        EXPECT_EQ(clicks, 0);
+        EXPECT_TRUE(f.edit1->hasFocus());
+        EXPECT_EQ(errors.messages, QStringList({"Valor inválido"}));
+
+        recusa = false;
+        clickWithFocus(ok);
+        EXPECT_EQ(clicks, 1);
+        EXPECT_TRUE(ok->hasFocus());
+    }
 }
 
 TEST(ControlEvents, AnExceptionInAKeyHandlerReachesTheApplicationHandlerAndTheSilentAbortNothing)
