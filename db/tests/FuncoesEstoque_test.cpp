@@ -112,6 +112,9 @@ class FuncoesEstoque : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // the stock count's operation the movements name
+        db.exec("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnf_conta_id) values "
+                "(212, 'CONTAGEM ESTOQUE', 'E', 'AJ', 'NF', 1)");
         db.exec(QStringLiteral(
             "insert into est (estprocod, estempparcod, estqtde, estqtdecont, estqtderes, estqtdebloq, estqtdepend, estqtdereprocesso) "
             "values (%1, %2, 100, 50, 0, 0, 10, 0), (%1, %3, 100, 50, 0, 0, 0, 0)")
