@@ -74,7 +74,7 @@ from (values
   ('forn', 'forparcod', 'Fornecedor', 'fae', 'faeforparcod', 'Fornecedores Alternativos', '0', 'c'),
   ('forn', 'forparcod', 'Fornecedor', 'pc', 'pcforparcod', 'Pedidos de Compra', '0', 'v'),
   ('forn', 'forparcod', 'Fornecedor', 'nf', 'nfparcod', 'Notas Fiscais', '0', 'd'),
-  ('forn', 'forparcod', 'Fornecedor', 'nfod', 'nfodforparcod', 'Outras Despesas da Nota', '0', 'c'),
+  ('forn', 'forparcod', 'Fornecedor', 'nfod', 'nfodforparcod', 'Outras Despesas da Nota', '0', 'v'),
   ('forn', 'forparcod', 'Fornecedor', 'cpr', 'cprparcod', 'Contas a Pagar e a Receber', '0', 'd'),
   ('emp', 'empparcod', 'Empresa', 'fun', 'funempparcod', 'Funcionários', '0', 'c'),
   ('emp', 'empparcod', 'Empresa', 'fcr', 'fcrempparcod', 'Representantes de Fornecedores', '0', 'v'),
