@@ -8,6 +8,7 @@
 #include "core/SqlHelpers.h"
 #include "core/tests/ApoioTelas.h"
 #include "counter/cash_desk/EfetivacaoCaixaBalcao.h"
+#include "finance/receivables/ContratoCobranca.h"
 #include "invoicing/screens/TFormFat.h"
 #include "logistics/loading/RomaneioEntrega.h"
 #include "logistics/loading/TransporteNotas.h"
@@ -107,14 +108,45 @@ struct BuscaPorNumero : ::testing::Test, kv::test::BancoDeTela {
         q.Open();
         return coluna(q, "pvcod");
     }
-    QString carregamentosComParcelasAbertas()
+    // A loading lookup (:0 the typed beginning of the code).
+    static QString carregamentos(const QString &sql)
     {
         TQuery q;
         q.SetDatabase(vuzov);
-        q.SQL.SetText(kv::SqlCarregamentosParcelasAbertas());
+        q.SQL.SetText(sql);
         q.Params[0].SetAsString(QStringLiteral("%"));
         q.Open();
         return coluna(q, "Carregamento");
+    }
+    // The transport control's invoices by number, in the session's company.
+    static QString notasTransporte(const char *numero)
+    {
+        kv::FiltroNotasTransporte f;
+        f.empresa = CodigoEmpresa;
+        f.numero = QString::fromLatin1(numero);
+        f.qualquerData = true;
+        const kv::SqlComParametros s = kv::SqlNotasTransporte(f);
+        TQuery q;
+        q.SetDatabase(vuzov);
+        q.SQL.SetText(s.texto);
+        for (int i = 0; i < s.parametros.size(); ++i)
+            q.Params[i].SetValue(s.parametros[i]);
+        q.Open();
+        return coluna(q, "nfcod");
+    }
+    // The collection contract's output invoices by number, in the session's
+    // company.
+    static QString notasContrato(const char *numero)
+    {
+        kv::FiltroContratoCobranca f;
+        f.empresa = CodigoEmpresa;
+        f.natureza = u'S';
+        f.numero = QString::fromLatin1(numero);
+        f.qualquerData = true;
+        QVariantList p;
+        const QString sql = kv::SqlContratoCobranca(f, p);
+        const auto q = AbreConsulta(sql, p);
+        return coluna(*q, "nfcod");
     }
     QString instalmentsOfTheOrder(int pedido)
     {
@@ -175,8 +207,15 @@ TEST_F(BuscaPorNumero, EachCompanyFindsItsOwnRowByTheSameNumber)
                  .arg(int(kv::EfetivacaoCaixaBalcao::CarregamentoComParcelasAbertas(8)));
          },
          "01", "01"},
-        {"lookup of loadings with open instalments",
-         [](BuscaPorNumero &t) { return t.carregamentosComParcelasAbertas(); }, "8", "8"},
+        {"transport control's lookup of loadings with open instalments",
+         [](BuscaPorNumero &) { return carregamentos(kv::SqlCarregamentosParcelasAbertas(CodigoEmpresa)); }, "",
+         "8"},
+        {"collection contract's lookup of loadings",
+         [](BuscaPorNumero &) { return carregamentos(kv::SqlCarregamentosContrato(CodigoEmpresa)); }, "7", "8"},
+        {"transport control's invoices numbered 501", [](BuscaPorNumero &) { return notasTransporte("501"); }, "1",
+         "2"},
+        {"collection contract's invoices numbered 501", [](BuscaPorNumero &) { return notasContrato("501"); }, "1",
+         "2"},
         {"retail settlement's open instalments of order 5",
          [](BuscaPorNumero &t) { return t.instalmentsOfTheOrder(5); }, "", "20"},
     };

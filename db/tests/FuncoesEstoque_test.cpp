@@ -112,6 +112,9 @@ class FuncoesEstoque : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // the stock count's operation the movements name
+        db.exec("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnf_conta_id) values "
+                "(212, 'CONTAGEM ESTOQUE', 'E', 'AJ', 'NF', 1)");
         // The movements that explain the starting stock are not the tests'
         // to count: each test counts the movements it writes.
         db.exec(QStringLiteral(

@@ -783,6 +783,7 @@ TEST(SchemaTriggers, RegisteredValuesReachTheTablesThatReadThem)
     db.exec(QStringLiteral(
         // Commission rates: the newest active row without plan or group,
         // else the newest active one narrowed to a plan or a group.
+        "insert into ce (cecod, cedes) values (1, 'GERAL');"
         "insert into comissao (comissempparcod, comisscatcomcod, comisscecod, comisssta, comissperccom, "
         "  comissplpgcod, comisscadhorario) values "
         "  (1, 1, 1, 'A', 2, null, '2024-01-01'), (1, 1, 1, 'A', 3, null, '2024-02-01'),"

@@ -53,7 +53,8 @@ QString SqlContratoCobranca(const FiltroContratoCobranca &f, QVariantList &p)
         "nfvodesc,nfpesob,nfpesol,nfvol,opnftopnfcod,nfpvcarcod,nf_numcontrato "
         "from nf join opnf on opnfnat=");
     sql += parametro(QString(f.natureza));
-    sql += QStringLiteral(" and nfopnfcod=opnfcod and (opnftopnfcod <> 'AJ')");
+    sql += QStringLiteral(" and nfopnfcod=opnfcod and (opnftopnfcod <> 'AJ') and nfempparcod = ")
+           + parametro(f.empresa);
     if (!f.especie.trimmed().isEmpty())
         sql += QStringLiteral(" and opnfesp = 'NF' ");
     if (!f.numero.trimmed().isEmpty())
@@ -92,6 +93,15 @@ QString SqlContratoCobranca(const FiltroContratoCobranca &f, QVariantList &p)
     if (!f.crescente)
         sql += QStringLiteral(" desc ");
     return sql;
+}
+
+QString SqlCarregamentosContrato(int empresa)
+{
+    return QStringLiteral("select nfpvcarcod as Carregamento, pardes as Motorista from nf join car on "
+                          "nfpvcarcod=carcod left join par on carparcod=parcod where nfempparcod = %1 and "
+                          "cast(carcod as varchar(254)) like :0  group by nfpvcarcod,pardes order by "
+                          "nfpvcarcod desc")
+        .arg(empresa);
 }
 
 void GravaContratoNotas(const QList<NotaContrato> &notas, const QString &contrato)

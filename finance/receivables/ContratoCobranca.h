@@ -14,6 +14,7 @@ namespace kv {
 qint64 InteiroDoFiltro(const QString &texto, const char *campo);
 
 struct FiltroContratoCobranca {
+    int empresa = 0;        // the company whose invoices are listed
     QChar natureza = u'E';  // 'E' entry, 'S' output
     QString especie;        // any text keeps species 'NF' only
     QString numero, serie, parceiro;
@@ -33,6 +34,10 @@ struct FiltroContratoCobranca {
 // typed text bound, numbers checked); operations of type 'AJ' never list.
 // Raises with a clear message for a typed value that is not a number.
 QString SqlContratoCobranca(const FiltroContratoCobranca &filtro, QVariantList &parametros);
+
+// The lookup of the loadings of `empresa`'s invoices, with their carrier,
+// newest first; :0 is the typed beginning of the loading's code.
+QString SqlCarregamentosContrato(int empresa);
 
 // A marked invoice, by its key: an entry and an output invoice of one partner
 // may share company, number and series.

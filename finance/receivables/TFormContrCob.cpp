@@ -155,11 +155,7 @@ TFormContrCob::TFormContrCob(QWidget *parent) : TFormBase(parent)
                          QStringLiteral("select opnfcod, opnfdes || ' - ' || opnfsta as Descrição from opnf where "
                                         "opnfdes like :0 and opnfsta <> 'I' order by opnfdes")));
     bbCar->OnClick = [this](TObject *) {
-        Localiza(nullptr, {EditCar}, {},
-                 QStringLiteral("select nfpvcarcod as Carregamento, pardes as Motorista from nf join car on "
-                                "nfpvcarcod=carcod left join par on carparcod=parcod where cast(carcod as "
-                                "varchar(254)) like :0  group by nfpvcarcod,pardes order by nfpvcarcod desc"),
-                 true, true, true);
+        Localiza(nullptr, {EditCar}, {}, kv::SqlCarregamentosContrato(CodigoEmpresa), true, true, true);
     };
     RGNatureza->OnClick = [this](TObject *) {
         EditParceiro->Clear();
@@ -192,6 +188,7 @@ void TFormContrCob::FormShow(TObject *Sender)
 kv::FiltroContratoCobranca TFormContrCob::Filtro() const
 {
     kv::FiltroContratoCobranca f;
+    f.empresa = CodigoEmpresa;
     f.natureza = RGNatureza->ItemIndex() == 1 ? u'S' : u'E';
     f.especie = cbEspecie->Text();
     f.numero = EditNumero->Text();

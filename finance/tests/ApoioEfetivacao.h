@@ -36,6 +36,7 @@ struct BancoEfetivacao : BancoReceber {
                       (60, 'RCA SESSENTA', 'SESSENTA'), (70, 'MOTORISTA SETENTA', 'SETENTA');
                     update par set parfan = 'CINQUENTA' where parcod = 50;
                     insert into cli (cliparcod) values (50), (51);
+                    insert into rca (rcaparcod) values (60);
                     insert into mot (motparcod) values (70);
                     insert into centro_custo (cc_id, cc_codigo, cc_descricao, cc_nivel) values (3, '1', 'VENDAS', 1);
                     insert into tc (tccod, tcdes, tctdoc, tcbaidoc, tclancx, tccancdoc, tcpublica) values

@@ -38,11 +38,14 @@ struct ContratoNotas : ::testing::Test, kv::test::BancoReceber {
                  "(4, 10, 50, 4, '1', 'EX', 5, 50, '2026-03-11', null, null), "
                  "(5, 10, 50, 5, '1', 'FT', 6, 10, '2026-03-11', null, null), "
                  "(6, 10, 50, 6, '1', 'FT', 7, 10, '2026-03-11', null, null), "
-                 "(7, 10, 50, 7, '1', 'FT', 8, 10, '2026-03-11', null, null)");
+                 "(7, 10, 50, 7, '1', 'FT', 8, 10, '2026-03-11', null, null), "
+                 // company 20's own number 1, on the same loading: never listed
+                 "(18, 20, 50, 1, '1', 'FT', 5, 100, '2026-03-10', null, 700)");
     }
     QString notas(kv::FiltroContratoCobranca f)
     {
         f.qualquerData = true;
+        f.empresa = 10;
         QVariantList p;
         const QString sql = kv::SqlContratoCobranca(f, p);
         const auto q = AbreConsulta(sql, p);
@@ -109,8 +112,9 @@ TEST_F(ContratoNotas, TheCodeGoesIntoEveryMarkedInvoiceInOneTransaction)
     form.EditContrato->SetText(QStringLiteral("CT-9"));
     EXPECT_EQ(respondendo({"&Não"}, [&] { form.tbGravarClick(nullptr); }),
               QStringList{"Número de notas fiscais a contratar: 3. Deseja Prosseguir?"});
-    EXPECT_EQ(noBanco("select string_agg(nfnum || '=' || coalesce(nf_numcontrato, '-'), ',' order by nfnum) from nf"),
-              "1=-,2=OLD,3=-,4=-,5=-,6=-,7=-");
+    EXPECT_EQ(noBanco("select string_agg(nfnum || '=' || coalesce(nf_numcontrato, '-'), ',' order by nfnum, nfempparcod) "
+                      "from nf"),
+              "1=-,1=-,2=OLD,3=-,4=-,5=-,6=-,7=-");
 
     // A failure on the third invoice writes none of the three.
     tdb.exec("create function tst_recusa() returns trigger language plpgsql as $$ begin "
@@ -118,13 +122,16 @@ TEST_F(ContratoNotas, TheCodeGoesIntoEveryMarkedInvoiceInOneTransaction)
              "create trigger tst_recusa before update on nf for each row execute function tst_recusa()");
     EXPECT_THROW(respondendo({"&Sim"}, [&] { form.tbGravarClick(nullptr); }), Exception);
     EXPECT_FALSE(db.InTransaction());
-    EXPECT_EQ(noBanco("select string_agg(nfnum || '=' || coalesce(nf_numcontrato, '-'), ',' order by nfnum) from nf"),
-              "1=-,2=OLD,3=-,4=-,5=-,6=-,7=-");
+    EXPECT_EQ(noBanco("select string_agg(nfnum || '=' || coalesce(nf_numcontrato, '-'), ',' order by nfnum, nfempparcod) "
+                      "from nf"),
+              "1=-,1=-,2=OLD,3=-,4=-,5=-,6=-,7=-");
 
     tdb.exec("drop trigger tst_recusa on nf");
     respondendo({"&Sim"}, [&] { form.tbGravarClick(nullptr); });
-    EXPECT_EQ(noBanco("select string_agg(nfnum || '=' || coalesce(nf_numcontrato, '-'), ',' order by nfnum) from nf"),
-              "1=CT-9,2=CT-9,3=CT-9,4=-,5=-,6=-,7=-");
+    EXPECT_EQ(noBanco("select string_agg(nfnum || '=' || coalesce(nf_numcontrato, '-'), ',' order by nfnum, nfempparcod) "
+                      "from nf"),
+              "1=CT-9,1=-,2=CT-9,3=CT-9,4=-,5=-,6=-,7=-")
+        << "company 20's invoice 1 is not the session's";
     EXPECT_EQ(form.QueryNF.RecordCount(), 3) << "the query runs again after a save (species 'NF')";
 }
 
@@ -146,7 +153,7 @@ TEST_F(ContratoNotas, OnlyTheMarkedInvoiceTakesTheCodeWhenAnEntryInvoiceSharesIt
     respondendo({"&Sim"}, [&] { form.tbGravarClick(nullptr); });
     EXPECT_EQ(noBanco("select string_agg(nfcod || '=' || coalesce(nf_numcontrato, '-'), ',' order by nfcod) from nf "
                       "where nfnum = 1"),
-              "1=CT-1,8=-");
+              "1=CT-1,8=-,18=-");
 }
 
 // Company 10's 'LA' boleto documents 11 (not printed, invoice 11 of loading

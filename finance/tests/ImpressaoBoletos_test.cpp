@@ -78,6 +78,7 @@ struct Boletos : ::testing::Test, kv::test::BancoReceber {
         tdb.exec("update tc set tcban = 1 where tccod = 2;"
                  "insert into tc (tccod, tcdes, tctdoc, tcban) values (4, 'BOLETO CAIXA', 'BO', 104);"
                  "insert into par (parcod, pardes, parfan) values (60, 'VENDEDOR', 'VEND');"
+                 "insert into rca (rcaparcod) values (60);"
                  "insert into cli (cliparcod, climuncodcob, cliruacob) values (50, 3550308, 'RUA A');"
                  "insert into car (carcod, carempparcod, carsta) values (700, 10, 'FT'), (701, 10, 'EX'), "
                  "(702, 10, 'AT');"

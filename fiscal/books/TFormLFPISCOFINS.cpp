@@ -43,14 +43,14 @@ const char kOperacaoBusca[] =
     "select opnfcod,Cast(opnfdes||' '||'-'||' '||Cast(opnfsta as varchar(2)) as varchar(254)) as Descrição from opnf "
     "where Cast(opnfdes||' '||'-'||' '||Cast(opnfsta as varchar(2)) as varchar(254)) like :0 and opnfsit <> 'I' order "
     "by Descrição";
-// Loadings that still have open instalments (their own company's titles),
-// newest first.
+// The loadings of the company's invoices that still have open instalments
+// (their own company's titles), newest first; %1 is the company.
 const char kCarregamentoBusca[] =
     "select nfpvcarcod as Carregamento, pardes as Motorista from nf join cpr on nfnum=cprdocnum and "
     "nfserie=cprdocserie and nfparcod=cprparcod and nfempparcod=cprempparcod join cprpg on cprcod=cprpgcprcod and "
     "cprpgcprempparcod=cprempparcod and cprpgsta='A' join car on nfpvcarcod=carcod left join par on "
-    "carparcod=parcod where cast(nfpvcarcod as varchar(254)) like :0  group by nfpvcarcod,pardes having "
-    "nfpvcarcod>0 order by nfpvcarcod desc";
+    "carparcod=parcod where nfempparcod = %1 and cast(nfpvcarcod as varchar(254)) like :0  group by "
+    "nfpvcarcod,pardes having nfpvcarcod>0 order by nfpvcarcod desc";
 
 QString Valor(const kv::Decimal &v)
 {
@@ -276,7 +276,7 @@ TFormLFPISCOFINS::TFormLFPISCOFINS(QWidget *parent) : TForm(parent)
     new TCriadorLookup(EditOpnfCod, {EditOPNFDes}, bbOPNF,
                        ProvedorSQL(QString::fromUtf8(kOperacaoPorCodigo), QString::fromUtf8(kOperacaoBusca)));
     bbCar->OnClick = [this](TObject *) {
-        Localiza(nullptr, {EditCarCod}, {}, QString::fromUtf8(kCarregamentoBusca), true, true, true);
+        Localiza(nullptr, {EditCarCod}, {}, QString::fromUtf8(kCarregamentoBusca).arg(CodigoEmpresa), true, true, true);
     };
 
     // The help of this screen lies in the installation's folder.

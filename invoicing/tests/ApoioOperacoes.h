@@ -25,6 +25,7 @@ insert into eol (eolempparcod, eolopnfcod, eollaycod, eol_vende_cpf) values
   (10, 5, 41, 'S'), (10, 6, 41, 'S'), (10, 7, 42, 'N'), (10, 8, 41, 'N'), (11, 8, 42, 'N');
 insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod) values
   (1, 10, 500, 1, '1', 'FT', 5), (2, 10, 500, 2, '1', 'EX', 6);
+insert into forn (forparcod) values (600);
 insert into nfod (nfodnfempparcod, nfodforparcod, nfodnum, nfodserie, nfodopnfcod) values (10, 600, 9, '1', 7);
 insert into cfop (cfopcod, cfopdes, cfopnat) values
   (5102, 'VENDA DE MERCADORIA', 'S'), (6102, 'VENDA INTERESTADUAL', 'S'), (6108, 'VENDA A NAO CONTRIBUINTE', 'S'),

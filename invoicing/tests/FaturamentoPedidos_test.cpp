@@ -186,6 +186,7 @@ struct TelaDupla : kv::TelaFaturamento {
 TEST_F(FaturamentoRodada, ALoadingFromTheScreenTakesItsDatesFreightTypeAndDriverAndIsMarkedInvoiced)
 {
     tdb.exec("insert into par (parcod, pardes) values (77, 'MOTORISTA'), (88, 'TRANSPORTADORA');"
+             "insert into mot (motparcod) values (77); insert into vei (veicod, veides) values (3, 'CAMINHAO');"
              "insert into car (carcod, carempparcod, carsta, carparcod) values (5, 10, 'MP', 88);"
              "insert into cars (carscarempparcod, carscarcod, carscarsta, carsdhi) values (10, 5, 'MP', '2024-05-01')");
     for (const int p : {700, 701}) {
@@ -223,6 +224,7 @@ TEST_F(FaturamentoRodada, ALoadingFromTheScreenTakesItsDatesFreightTypeAndDriver
 TEST_F(FaturamentoRodada, TheRunWaitsForTheLoadingBeforeItTakesItsOrders)
 {
     tdb.exec("insert into par (parcod, pardes) values (77, 'MOTORISTA'), (88, 'TRANSPORTADORA');"
+             "insert into mot (motparcod) values (77); insert into vei (veicod, veides) values (3, 'CAMINHAO');"
              "insert into car (carcod, carempparcod, carsta, carparcod) values (5, 10, 'MP', 88)");
     for (const int p : {700, 701}) {
         pedido(p, p == 700 ? 50 : 51, 211, "MP");

@@ -322,7 +322,8 @@ TEST_F(GravacaoDevolucao, CancellingTakesTheCreditAndTheGoodsBackOnce)
 
 TEST_F(GravacaoDevolucao, BatchesComeBackWithTheirDamagedShareAndLeaveOnCancelling)
 {
-    tdb.exec("insert into nfilote (nfilotenfcod, nfiloteprocod, nfiloteuvecod, nfiloteuvedes, nfiloteuveun, "
+    tdb.exec("insert into lote (lotecod, loteprocod, lotedes) values (5, 1, 'LOTE 5');"
+             "insert into nfilote (nfilotenfcod, nfiloteprocod, nfiloteuvecod, nfiloteuvedes, nfiloteuveun, "
              "nfiloteuvemult, nfilotelotecod, nfiloteqtde, nfilotepuvecod, nfilotepuvemult) values "
              "(1, 1, 101, 'CX 12', 'CX', 12, 5, 10, 102, 1);"
              "insert into estlote (estloteempparcod, estloteprocod, estlotelotecod, estloteqtde, estloteqtdepend) "

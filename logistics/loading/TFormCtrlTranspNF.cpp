@@ -137,7 +137,7 @@ TFormCtrlTranspNF::TFormCtrlTranspNF(QWidget *parent) : TFormBase(parent)
     // The loadings whose invoices still have open instalments, with their
     // driver, newest first; chosen from the list only.
     bbCar->OnClick = [this](TObject *) {
-        Localiza(nullptr, {EditCar}, {}, kv::SqlCarregamentosParcelasAbertas(), true, true, true);
+        Localiza(nullptr, {EditCar}, {}, kv::SqlCarregamentosParcelasAbertas(CodigoEmpresa), true, true, true);
     };
     EditCar->OnKeyPress = [this](TObject *, QChar &k) { EspacoBusca(EditCar, k, nullptr, bbCar); };
 
@@ -177,6 +177,7 @@ void TFormCtrlTranspNF::FormClose(TObject *Sender, TCloseAction &Action)
 kv::FiltroNotasTransporte TFormCtrlTranspNF::Filtro() const
 {
     kv::FiltroNotasTransporte f;
+    f.empresa = CodigoEmpresa;
     f.numero = EditNum->Text();
     f.serie = EditSerie->Text();
     f.cliente = EditCli->Text();

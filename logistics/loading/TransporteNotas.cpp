@@ -10,15 +10,16 @@
 
 namespace kv {
 
-QString SqlCarregamentosParcelasAbertas()
+QString SqlCarregamentosParcelasAbertas(int empresa)
 {
     return QStringLiteral("select nfpvcarcod as Carregamento, pardes as Motorista from nf join cpr on "
                           "nfnum=cprdocnum and nfserie=cprdocserie and nfparcod=cprparcod and "
                           "nfempparcod=cprempparcod join cprpg on cprpgcprcod=cprcod and "
                           "cprpgcprempparcod=cprempparcod and cprpgsta='A' join car on "
-                          "nfpvcarcod=carcod left join par on carmotparcod=parcod where cast(nfpvcarcod as "
-                          "varchar(254)) like :0  group by nfpvcarcod,pardes having nfpvcarcod>0 order by "
-                          "nfpvcarcod desc");
+                          "nfpvcarcod=carcod left join par on carmotparcod=parcod where nfempparcod = %1 and "
+                          "cast(nfpvcarcod as varchar(254)) like :0  group by nfpvcarcod,pardes having "
+                          "nfpvcarcod>0 order by nfpvcarcod desc")
+        .arg(empresa);
 }
 
 SqlComParametros SqlNotasTransporte(const FiltroNotasTransporte &f)
@@ -28,6 +29,7 @@ SqlComParametros SqlNotasTransporte(const FiltroNotasTransporte &f)
         "select cast('' as char(1)) as check,nfcod,nfempparcod,nfnum,nfserie,nfparcod, cast(c.pardes as varchar(254)) as "
         "cliente ,nfdemi,nfvc,nfpvcarcod, cast(m.pardes as varchar(254)) as mot from nf join opnf on opnfnat='S' and "
         "nfopnfcod=opnfcod and (opnftopnfcod = 'VE') and (nfsta<>'EX') ");
+    s.com(QStringLiteral(" and nfempparcod = ?"), f.empresa);
     s.codigo(QStringLiteral(" and nfnum = ?"), f.numero);
     if (!f.serie.trimmed().isEmpty())
         s.com(QStringLiteral(" and nfserie = ?"), f.serie.trimmed().left(4));

@@ -1,6 +1,7 @@
 #pragma once
-// The transport control of invoices: the outgoing sales invoices of every
-// company under the chosen filters, and a new driver for a set of them.
+// The transport control of invoices: the outgoing sales invoices of the
+// session's company under the chosen filters, and a new driver for a set of
+// them.
 
 #include "sales/orders/ConsultaPedido.h"
 
@@ -12,6 +13,8 @@
 namespace kv {
 
 struct FiltroNotasTransporte {
+    // The company whose invoices are listed (invoice numbers are per company).
+    int empresa = 0;
     // Typed texts; empty when not given.
     QString numero, serie, cliente, motorista, carregamento;
     // 0 "Dt. Lançamento", 1 "Dt. Emissão", 2 "Dt. Saída".
@@ -32,10 +35,10 @@ struct FiltroNotasTransporte {
 // outgoing ('S') invoices of sales operations ('VE') not deleted.
 SqlComParametros SqlNotasTransporte(const FiltroNotasTransporte &filtro);
 
-// The lookup of loadings whose invoices still have open instalments (their
-// own company's titles), with their driver, newest first; :0 is the typed
-// beginning of the loading's code.
-QString SqlCarregamentosParcelasAbertas();
+// The lookup of the loadings of `empresa`'s invoices that still have open
+// instalments (their own company's titles), with their driver, newest
+// first; :0 is the typed beginning of the loading's code.
+QString SqlCarregamentosParcelasAbertas(int empresa);
 
 // An invoice as the driver change identifies it.
 struct NotaTransporte {

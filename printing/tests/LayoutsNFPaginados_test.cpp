@@ -92,6 +92,7 @@ insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiuveun, nfiqtde, nfivt, nfi_v
   (12, 13, 13, 'CX', 10, 45, 5, 8002, 2, 5405, '060', 0, 'ICMS retido por substituicao.'),
   (13, 14, 14, 'FD', 2, 39.8, 19.9, 8003, 1, 5202, '000', 18, 'Nao incidencia.'),
   (14, 14, 14, 'FD', 1, 19.9, 19.9, 8003, 1, 1102, '000', 18, '');
+insert into lote (lotecod, loteprocod, lotedes) values (1, 10, 'LOTE A'), (2, 10, 'LOTE B'), (3, 10, 'LOTE C');
 insert into nfilote (nfiltnfnum, nfiltnfserie, nfiltnfparcod, nfiltnfempparcod, nfilotenfcod, nfiltprocod,
                      nfiltuvessegcod, nfiltid, nfiltclassificacao) values
   (1001, '1', 100, 1, 11, 10, 10, 1, 'LOTE A - TIPO 1'), (1001, '1', 100, 1, 11, 10, 10, 2, 'LOTE B - TIPO 1'),
@@ -130,6 +131,8 @@ insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, 
   values (31, 1, 101, 3001, '1', 730, 'FT', '2026-03-10', %2, 'OBS');
 insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiuveun, nfiqtde, nfivt, nfippcod, nfigtcfopcod)
   select 31, 400 + g, 400 + g, 'UN', 1, 1, 8002, 5102 from generate_series(1, %1) g;
+insert into lote (lotecod, loteprocod, lotedes) select g, 401, 'L' || g from generate_series(1, %3) g
+  on conflict do nothing;
 insert into nfilote (nfiltnfnum, nfiltnfserie, nfiltnfparcod, nfiltnfempparcod, nfilotenfcod, nfiltprocod,
                      nfiltuvessegcod, nfiltid, nfiltclassificacao)
   select 3001, '1', 101, 1, 31, 401, 401, g, 'L' || g from generate_series(1, %3) g;

@@ -105,6 +105,7 @@ insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfipprocod, nfipuvessegcod, nfi
   select 7001, 500 + g, 500 + g, 500 + g, 500 + g, 'FD', 'FD', 6, 1, 10, 10, 10, 10, 10, 9400, 1, 5102, '000', 18,
          'ICMS RECOLHIDO POR SUBSTITUICAO TRIBUTARIA CONFORME O REGULAMENTO DO ESTADO'
     from generate_series(0, 119) g;
+insert into lote (lotecod, loteprocod, lotedes) select g, 500, 'LOTE ' || g from generate_series(1, 3) g;
 insert into nfilote (nfiltnfnum, nfiltnfserie, nfiltnfparcod, nfiltnfempparcod, nfilotenfcod, nfiltprocod,
                      nfiltuvessegcod, nfiltid, nfiltclassificacao)
   select 7001, '1', 100, 1, 7001, 500, 500, g, 'LOTE ' || g from generate_series(1, 3) g;

@@ -191,6 +191,7 @@ TEST_F(GravacaoEntrada, ACustomerReturnIsReleasedAnywayAndCreditsTheReturnedInvo
     // group the return lacks); the return's operation makes no payable, so
     // the instalments keyed before are discarded and all 300.00 is credit.
     tdb.exec(R"(
+insert into gt (gtcod, gtdes) values (7, 'TRIBUTADO') on conflict do nothing;
 insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, nfvlcreddevol)
   values (800, 10, 30, 55, '1', 'GC', 40, 10);
 insert into nfi (nfinfcod, nfinfempparcod, nfiseq, nfiprocod, nfiuvecod, nfiqtde, nfiuvemult, nfigtcod)

@@ -35,6 +35,7 @@ struct ChecagemPedido : kv::test::SessaoTest {
                  "(50, 45, 1000, 40, 2), (51, 90, 0, 0, 0), (52, 50, 0, 0, 0), (71, 0, 0, 0, 0)");
         tdb.exec(
             "insert into clipp (clippcliparcod, clippppcod, clippclpcod, clipp_pp_pz_medio) values (50, 2, 2, 40)");
+        tdb.exec("insert into cr (crcod, crdes) values (5, 'EXTERNO')");
         tdb.exec("insert into rca (rcaparcod, rcalim, rca_tipo_comissao, rcacrcod) values (60, 2000, 'C', 5), "
                  "(61, 0, 'N', 5)");
         tdb.exec("delete from conf where confempparcod = 10");

@@ -80,6 +80,8 @@ TEST_F(FuncoesPreco, BasePricesOfEveryBook)
 
 TEST_F(FuncoesPreco, BookChainOfRepresentativeCustomerAndLocality)
 {
+    tdb.exec("insert into lp (lpcod, lpdes, lpempparcod) values (25, 'ESPECIAL', 2), (30, 'CENTRO', 1), "
+             "(40, 'REPRESENTANTE', 1)");
     tdb.exec("insert into loc (loccod, locdes, loclpcod) values (5, 'CENTRO', 30), (6, 'SEM LIVRO', null)");
     tdb.exec("insert into cli (cliparcod, clilpcod, cliloccod) values (50, 20, 5), (51, null, 5), (52, 0, 6)");
     tdb.exec("insert into rca (rcaparcod, rcalpcod) values (60, 40), (61, null)");

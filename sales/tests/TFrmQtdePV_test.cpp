@@ -22,6 +22,8 @@ TEST_F(QtdePedidos, OrdersOfOperation213PerMonthNewestFirstWithTheirTotal)
     // March: one approved and one rejected, another company's counted too.
     // December 2025: an invoiced one and an unconcluded one. May 2024: a
     // thousand of a third company.
+    tdb.exec("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnf_conta_id) values "
+             "(213, 'VENDA', 'S', 'VE', 'NF', 1), (100, 'COMPRA', 'E', 'CO', 'NF', 1)");
     tdb.exec("insert into pv (pvempparcod, pvcod, pvsta, pvopnfcod, pvdlanc) values "
              "(10, 1, 'AP', 213, '2026-01-05'), (10, 2, 'MT', 213, '2026-01-31 23:59'), "
              "(10, 3, 'EX', 213, '2026-01-10'), (10, 4, 'AA', 100, '2026-02-10'), "

@@ -27,7 +27,8 @@ class ParceiroTest : public kv::test::SessaoTest
 protected:
     ParceiroTest()
     {
-        tdb.exec("insert into conf (confempparcod) values (10); select setval('seq_par', 41)");
+        tdb.exec("insert into conf (confempparcod) values (10); insert into ban (bancod, bandes) values (237, 'BRADESCO');"
+                 "select setval('seq_par', 41)");
         cad = std::make_unique<kv::DatasetsCompartilhados>();
         kv::FormAtivoHook = [this] { return &janela; };
     }

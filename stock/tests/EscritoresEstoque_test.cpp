@@ -180,6 +180,7 @@ struct FaturamentoCarregamento : kv::test::MundoFaturamento {
     FaturamentoCarregamento()
     {
         tdb.exec("insert into par (parcod, pardes) values (77, 'MOTORISTA'), (88, 'TRANSPORTADORA');"
+                 "insert into vei (veicod, veides) values (3, 'CAMINHAO');"
                  "insert into car (carcod, carempparcod, carsta, carparcod) values (5, 10, 'MP', 88);"
                  "insert into cars (carscarempparcod, carscarcod, carscarsta, carsdhi) values (10, 5, 'MP', "
                  "'2024-05-01')");

@@ -44,6 +44,7 @@ insert into cli (cliparcod, cli_av_codigo, cli_cabecas_gado, climuncodent) value
   (40, 1, null, 2), (41, 1, 20, 1), (42, 1, null, 1), (43, 1, null, 1), (44, 1, null, 1), (45, 1, null, 1),
   (46, 1, null, 1);
 insert into pv (pvempparcod, pvcod, pvcliparcod, pvsta) values (1, 700, 42, 'AP');
+insert into forn (forparcod) values (43);
 insert into pc (pccod, pcforparcod) values (1, 43);
 insert into cpr (cprcod, cprempparcod, cprparcod) values (1, 1, 44);
 insert into doc (doccod, docempparcod, docdevparcod) values (1, 1, 45);

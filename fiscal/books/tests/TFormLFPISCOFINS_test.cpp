@@ -143,13 +143,16 @@ TEST_F(TelaPisCofins, PartnerLookupFollowsTheNatureWhichClearsThePartner)
 TEST_F(TelaPisCofins, SpaceOnTheLoadingSearchesTheLoadingsWithOpenInstalments)
 {
     // Invoice 1 on loading 5 with an open instalment; invoice 2 on loading 6,
-    // paid, while company 2's title of the same code is open.
-    tdb.exec("insert into car (carcod, carempparcod, carparcod) values (5, 1, 20), (6, 1, 20)");
+    // paid, while company 2's title of the same code is open; company 2's
+    // own invoice on loading 7, open, is not the report's company's.
+    tdb.exec("insert into car (carcod, carempparcod, carparcod) values (5, 1, 20), (6, 1, 20), (7, 2, 20)");
     tdb.exec("update nf set nfpvcarcod = 5 where nfcod = 501; update nf set nfpvcarcod = 6 where nfcod = 502");
+    tdb.exec("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, nfvc, nfpvcarcod) "
+             "values (503, 2, 20, 3, '1', 11, 'NO', 10, 7)");
     tdb.exec("insert into cpr (cprempparcod, cprcod, cprparcod, cprdocnum, cprdocserie) values "
-             "(1, 1, 20, 1, '1'), (1, 2, 20, 2, '1')");
+             "(1, 1, 20, 1, '1'), (1, 2, 20, 2, '1'), (2, 3, 20, 3, '1')");
     tdb.exec("insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgsta) values (1, 1, 1, 'A'), "
-             "(1, 2, 1, 'Q'), (2, 2, 1, 'A')");
+             "(1, 2, 1, 'Q'), (2, 2, 1, 'A'), (2, 3, 1, 'A')");
     QStringList carregamentos;
     kv::ModalScript script;
     script.with<TFormL>([&](TFormL &l) {

@@ -26,17 +26,19 @@ struct ControleTransporteNotas : ::testing::Test, kv::test::BancoDeTela {
         kv::test::CriaBaseCarregamento(tdb);
         tdb.exec("insert into opnf (opnfcod, opnf_conta_id, opnfdes, opnftopnfcod, opnfnat, opnfesp, opnfsta) values "
                  "(9, 1, 'COMPRA', 'VE', 'E', 'NF', 'GC')");
-        // Listed: 101 of customers 100 and 101 (series 1, company 1), 102 of
-        // company 2 (series 2, left today, driver 31). Never listed: 103
-        // deleted, 104 a bonus, 105 an entry.
+        // Listed (company 1, the session's): 101 of customers 100 and 101
+        // (series 1), 102 (series 2, left today, driver 31). Never listed: 103
+        // deleted, 104 a bonus, 105 an entry, and company 2's 101 of customer
+        // 100 (its own numbering).
         const struct {
             int codigo, numero, empresa, cliente, operacao;
             const char *serie, *status, *saida;
             int motorista;
         } notas[] = {
             {1, 101, 1, 100, 5, "1", "FT", "2026-05-03", 0}, {2, 101, 1, 101, 5, "1", "FT", "2026-05-03", 0},
-            {3, 102, 2, 102, 5, "2", "FT", "today", 31},     {4, 103, 1, 100, 5, "1", "EX", "2026-05-03", 0},
+            {3, 102, 1, 102, 5, "2", "FT", "today", 31},     {4, 103, 1, 100, 5, "1", "EX", "2026-05-03", 0},
             {5, 104, 1, 100, 6, "1", "FT", "2026-05-03", 0}, {6, 105, 1, 100, 9, "1", "FT", "2026-05-03", 0},
+            {8, 101, 2, 100, 5, "1", "FT", "2026-05-03", 0},
         };
         for (const auto &n : notas)
             tdb.exec(QStringLiteral("insert into nf (nfcod, nfnum, nfempparcod, nfparcod, nfserie, nfsta, nfopnfcod, "
@@ -94,7 +96,7 @@ struct ControleTransporteNotas : ::testing::Test, kv::test::BancoDeTela {
     }
 };
 
-TEST_F(ControleTransporteNotas, ListsOutgoingSalesInvoicesOfEveryCompanyUnderTheFilters)
+TEST_F(ControleTransporteNotas, ListsOutgoingSalesInvoicesOfTheSessionCompanyUnderTheFilters)
 {
     TFormCtrlTranspNF *f = Abre();
     EXPECT_TRUE(f->Caption().startsWith("Controle do Transporte de Notas Fiscais"));

@@ -56,7 +56,7 @@ inline void CriaNotasMapa(const TestDatabase &db, int notas, int itens)
         "clientsab) values (7, 'RUA A', 'BAIRRO', '01000000', 1, '1133334444', 3, 'N');"
         "insert into opnf (opnfcod, opnf_conta_id, opnfdes, opnftopnfcod, opnfnat, opnfesp, opnfsta) "
         "values (5, 1, 'VENDA', 'VE', 'S', 'NF', 'GC');"
-        "insert into pp (ppcod, ppdes) values (2, '30 DIAS');"
+        "insert into plpg (plpgcod, plpgdes) values (2, '30 DIAS');"
         "insert into tc (tccod, tcdes) values (1, 'BOLETO');"
         "insert into pv (pvcod, pvempparcod, pvparcod, pvcliparcod, pvopnfcod, pvobs, pvsta, pvcarcod) "
         "values (100, 1, 20, 7, 5, 'observacao do pedido', 'FT', 33);"

@@ -202,13 +202,16 @@ TEST_F(MontagemNFeTest, PaymentComesFromTheInvoicesOwnCollectionTypeAndTheNoteMe
         {"bonus goods", "3", "90", "0", ""},
         {"a collection type without kind", "4", "99", "60", "CREDIARIO"},
         {"no collection type", "null", "99", "60", "OUTROS"},
+        // written before the database checked an invoice's collection type
         {"a collection type that does not exist", "99", "99", "60", "OUTROS"},
     };
     auto modulo = moduloAssinante();
     TDMNFe &dm = *modulo;
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
+        tdb.exec("alter table nf disable trigger ref_aponta_nf");
         tdb.exec(QStringLiteral("update nf set nftccod = %1 where nfcod = 1").arg(QLatin1String(c.tccod)));
+        tdb.exec("alter table nf enable trigger ref_aponta_nf");
         lista.Close();
         abreLista(QStringLiteral("1"));
         dm.MontaNotas(&lista, 0, false, QDateTime(), QString());
