@@ -157,6 +157,32 @@ create table tcxmv (
 );
 create index tcxmv_tcxmvdes_trgm on tcxmv using gin (upper(tcxmvdes::varchar(254)) gin_trgm_ops);
 
+-- The automatic postings find their movement type by its abbreviation, so two
+-- types never share one: the register refuses it naming the type that holds
+-- it (writers of the abbreviation queue on one lock, so the second sees the
+-- first), and the unique index keeps it whatever the writer.
+create unique index tcxmv_sigla_unica on tcxmv (upper(trim(tcxmvsigla)));
+create function f_trg_tcxmv_sigla() returns trigger language plpgsql as $$
+declare
+  outro tcxmv%rowtype;
+begin
+  if new.tcxmvsigla is null
+     or (tg_op = 'UPDATE' and upper(trim(new.tcxmvsigla)) = upper(trim(old.tcxmvsigla))) then
+    return new;
+  end if;
+  perform pg_advisory_xact_lock(hashtext('tcxmv.tcxmvsigla'));
+  select * into outro from tcxmv
+   where upper(trim(tcxmvsigla)) = upper(trim(new.tcxmvsigla)) and tcxmvcod <> new.tcxmvcod limit 1;
+  if found then
+    raise exception using errcode = '23505',
+      message = format('A sigla %s já é do tipo de movimento %s - %s.', trim(new.tcxmvsigla), outro.tcxmvcod,
+                       trim(outro.tcxmvdes));
+  end if;
+  return new;
+end $$;
+create trigger tcxmv_sigla before insert or update of tcxmvsigla on tcxmv
+  for each row execute function f_trg_tcxmv_sigla();
+
 create sequence seq_tdvch;
 create table tdvch (
   tdvchcod    integer,

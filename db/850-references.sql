@@ -140,6 +140,11 @@ from (values
   ('cx', 'cxcod', 'Caixa', 'cprpg', 'cprpgcxcod', 'Parcelas da Nota Fiscal', '0', 'v'),
   ('cx', 'cxcod', 'Caixa', 'tc', 'tccxcod', 'Tipos de Cobrança', '0', 'v'),
   ('cx', 'cxcod', 'Caixa', 'fun', 'funcxcod', 'Funcionários', '0', 'v'),
+  ('cx', 'cxcod', 'Caixa', 'cxmvofx', 'cxmvofxcxcod', 'Extrato Bancário', '0', 'c'),
+  ('cx', 'cxcod', 'Caixa', 'doc', 'docdonocxcod', 'Documentos Financeiros', '0', 'c'),
+  -- cheque return reasons
+  ('tdvch', 'tdvchcod', 'Tipo de Devolução de Cheque', 'doc', 'doctdvchcod', 'Documentos Financeiros', '0', 'c'),
+  ('tdvch', 'tdvchcod', 'Tipo de Devolução de Cheque', 'cprpg', 'cprpgtdvchcod', 'Parcelas da Nota Fiscal', '0', 'c'),
   ('ban', 'bancod', 'Banco', 'cx', 'cxbancod', 'Caixas', '0', 'v'),
   ('ban', 'bancod', 'Banco', 'doc', 'docbancod', 'Documentos Financeiros', '0', 'v'),
   ('ban', 'bancod', 'Banco', 'cprpg', 'cprpgbancod', 'Parcelas da Nota Fiscal', '0', 'v'),

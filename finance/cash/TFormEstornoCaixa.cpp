@@ -108,14 +108,20 @@ void TFormEstornoCaixa::tbSelecionarClick(TObject *)
     QVariantList valores{DTPLanc1->Date(), DTPLanc2->Date(), CodigoEmpresa};
     QStringList linhas{
         QStringLiteral("select cast('' as char(1)) as check,cxmvcod,cast(cxmvdlanc as date) as cxmvdlanc,"),
-        QStringLiteral("cast(tcxmvdes||' '||cxmvnumdoc as varchar(60)) as historico,cxmvv,"),
-        QStringLiteral("case when conta_tipo in ('R','E') then cast('C' as char(1)) else cast('D' as char(1)) end as "
-                       "tipo,"),
-        QStringLiteral("cxcod,cxdes"),
+        QStringLiteral("cast(trim(coalesce(tcxmvdes,'')||' '||coalesce(cxmvnumdoc,'')) as varchar(60)) as historico,"
+                       "cxmvv,"),
+        // Signed as the closing and the balances sign it: a movement
+        // without a management account by its own direction.
+        QStringLiteral("case when f_cxmv_sinal(conta_tipo,cxmvtipo) > 0 then cast('C' as char(1)) else "
+                       "cast('D' as char(1)) end as tipo,"),
+        QStringLiteral("cxmvcxcod as cxcod,cxdes"),
         QStringLiteral("from cxmv"),
-        QStringLiteral("join tcxmv on tcxmvcod=cxmvtcxmvcod"),
-        QStringLiteral("join conta on cxmv_conta_id=conta_id"),
-        QStringLiteral("join cx on cxmvcxcod=cxcod"),
+        // Every movement in effect is money the user may have to give
+        // back: one without an account (or whose type or register row is
+        // gone) is listed too.
+        QStringLiteral("left join tcxmv on tcxmvcod=cxmvtcxmvcod"),
+        QStringLiteral("left join conta on cxmv_conta_id=conta_id"),
+        QStringLiteral("left join cx on cxmvcxcod=cxcod"),
         QStringLiteral("where cxmvsta='B' and cast(cxmvdlanc as date) between :0 and :1"),
         QStringLiteral("and cxmvempparcod=:2")};
     // A register typed that is no whole number is refused, its field
@@ -127,7 +133,8 @@ void TFormEstornoCaixa::tbSelecionarClick(TObject *)
         TratarExcecaoEdit(e);
         return;
     }
-    if (caixa > 0) {
+    // Only no code (or 0) means every register: a negative one names none.
+    if (caixa != 0) {
         linhas << QStringLiteral("and cxmvcxcod=:3");
         valores << caixa;
     }

@@ -1,9 +1,9 @@
 #pragma once
 // "Estorno de Caixa": the current company's cash movements in effect of a
-// posting period (and of one register, when given) that have a management
-// account, listed for marking; "Gravar" reverses the marked ones, each on
-// its own, refusing those already reversed or on a closed day and
-// reversing the others.
+// posting period (and of one register, when given), with or without a
+// management account, listed for marking; "Gravar" reverses the marked
+// ones, each on its own, refusing those already reversed or on a closed day
+// and reversing the others.
 
 #include "core/TFormBase.h"
 #include "platform/db/TDataSource.h"

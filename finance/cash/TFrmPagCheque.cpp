@@ -430,14 +430,17 @@ void TFrmPagCheque::sbCopiaClick()
         Mensagem(QStringLiteral("Nestas condições não há o que ser impresso."), 8);
     } else {
         kv::ComAviso([&] {
+            // The documents this cheque paid, as every screen of the cheque
+            // finds them: by its link, not by a number another cheque of the
+            // account may carry too.
+            const kv::FiltroDocumentosCheque documentos = kv::DocumentosDoCheque(*Cheque);
             kv::AbreComValores(
                 QCopiaCheque,
                 QStringLiteral("select pardes,doccod,docdvenc,docdbai, docdescb,docjurosb,docnum,doc_notafiscal, "
                                "docv,docobs from doc join par on docdevparcod=parcod and doctipo in ('CPF','CPO') and "
-                               "docsta not in ('RN','EX') join cheque on cheq_id=:0 and cheq_numero=docnum and "
-                               "cheq_ban_id=docbancod and cheq_agencia=docag and cheq_ccorr=doccc join tc on "
-                               "doctccod=tccod and tctdoc='CH' order by doccod"),
-                {Cheque->id});
+                               "docsta not in ('RN','EX') where ")
+                    + documentos.condicao + QStringLiteral(" order by doccod"),
+                documentos.valores);
             const bool logo = TipoImpressao->ItemIndex() == 1;
             QStringList nomes{QStringLiteral("Data"), QStringLiteral("BanDes")};
             QStringList valores{kv::DataComCidade(DataHoraServidor(), false), EditCxDes->Text()};

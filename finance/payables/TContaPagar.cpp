@@ -479,8 +479,18 @@ void TContaPagar::ValorPorPercentual()
     const kv::Decimal total = campo(&QueryCPR, "cprvt")->AsDecimal();
     if (!editando(QueryRateio))
         QueryRateio.Edit();
-    campo(&QueryRateio, "rc_vl")
-        ->SetAsDecimal((campo(&QueryRateio, "rc_perc")->AsDecimal() * total / kv::Decimal(100)).round(2));
+    // A row's value is cut at the cent where the shares of the rows up to it
+    // end, less where those before it end: values worked from percentages
+    // that total 100 add up to the title, whatever cents each rounding drops.
+    TField *perc = campo(&QueryRateio, "rc_perc");
+    kv::Decimal antes;
+    for (int r = 1; r < QueryRateio.RecNo(); ++r) {
+        kv::Decimal p;
+        kv::Decimal::fromVariant(QueryRateio.ValueAt(r, perc), &p);
+        antes = antes + p;
+    }
+    const auto parte = [&total](const kv::Decimal &p) { return (p * total / kv::Decimal(100)).round(2); };
+    campo(&QueryRateio, "rc_vl")->SetAsDecimal(parte(antes + perc->AsDecimal()) - parte(antes));
 }
 
 void TContaPagar::PercentualPorValor()

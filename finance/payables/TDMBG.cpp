@@ -11,8 +11,9 @@ namespace {
 constexpr const char *kAberto = "d.docsta not in ('BA','RN','EX')";
 
 // Each register's movements that count since its last closing (or, never
-// closed, before today), signed by the account's purpose, with the
-// closing's date and balance.
+// closed, before today), signed as the closing signs them (by the account's
+// purpose, one without an account by its direction), with the closing's date
+// and balance.
 QString movimentosDesdeFechamento()
 {
     return QStringLiteral(
@@ -20,10 +21,10 @@ QString movimentosDesdeFechamento()
         "           order by cxfcxcod, cxfdfech desc), "
         "m as (select x.cxcod, x.cxdes, f.cxfdfech as mxf_dfech, coalesce(f.cxfsaldo, 0) as saldo_anterior, "
         "             mv.cxmvcod, mv.cxmvdoccod, c.conta_descricao, "
-        "             case when c.conta_tipo in ('R','E') then mv.cxmvv else -mv.cxmvv end as cxmvv "
+        "             f_cxmv_sinal(c.conta_tipo, mv.cxmvtipo) * mv.cxmvv as cxmvv "
         "        from cx x left join f on f.cxfcxcod = x.cxcod "
         "        join cxmv mv on mv.cxmvcxcod = x.cxcod and mv.cxmvsta = 'B' "
-        "        join conta c on c.conta_id = mv.cxmv_conta_id "
+        "        left join conta c on c.conta_id = mv.cxmv_conta_id "
         "       where (f.cxfdfech is not null and cast(mv.cxmv_d_conc as date) between cast(f.cxfdfech as date) + 1 "
         "              and cast(now() as date)) "
         "          or (f.cxfdfech is null and cast(mv.cxmv_d_conc as date) < cast(now() as date))) ");

@@ -270,6 +270,26 @@ void TFormConfConta::bbAlterarClick(TObject *)
         QConf.Edit();
 }
 
+namespace {
+
+// The rows are shared: another workstation may have set other accounts since
+// this screen read them, so only the columns changed here go back.
+void SoAsAlteradas(TQuery &q, TUpdateSQL &us, const QString &tabela, const QString &chave)
+{
+    QStringList atribuicoes;
+    for (int i = 0; i < q.FieldCount(); ++i) {
+        const TField *f = q.Fields()[i];
+        if (f->FieldName() != chave && f->Value() != f->OldValue())
+            atribuicoes << f->FieldName() + QStringLiteral(" = :") + f->FieldName();
+    }
+    if (atribuicoes.isEmpty())
+        atribuicoes << chave + QStringLiteral(" = :OLD_") + chave;
+    us.ModifySQL.SetText(QStringLiteral("update %1 set %2 where %3 = :OLD_%3")
+                             .arg(tabela, atribuicoes.join(QLatin1Char(',')), chave));
+}
+
+} // namespace
+
 void TFormConfConta::bbGravarClick(TObject *)
 {
     // Both rows in one transaction: neither is stored without the other.
@@ -277,6 +297,8 @@ void TFormConfConta::bbGravarClick(TObject *)
         for (TQuery *q : {&QConfConta, &QConf})
             if (editando(*q))
                 q->Post();
+        SoAsAlteradas(QConfConta, UsConfConta, QStringLiteral("confconta"), QStringLiteral("confcontacod"));
+        SoAsAlteradas(QConf, UsConf, QStringLiteral("conf"), QStringLiteral("confempparcod"));
         TControleTransacao::IniciarTransacao(this);
         try {
             QConfConta.ApplyUpdates();

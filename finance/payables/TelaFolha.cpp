@@ -155,6 +155,10 @@ void HabilitaComandosFolha(const TDataSet &folha, TToolButton *alterar, TToolBut
 void PintaColunasFolha(TDBGrid *grade, bool editando, const std::function<bool(int coluna)> &entrada)
 {
     grade->SetReadOnly(!editando);
+    // A value typed into an open cell puts the employee's row in edit; the
+    // items' source does not edit by itself while the payroll is browsed.
+    if (grade->DataSource())
+        grade->DataSource()->AutoEdit = editando;
     for (int c = 0; c < grade->ColumnCount(); ++c) {
         TColumn *col = grade->Columns(c);
         const bool aberta = editando && entrada(c);

@@ -549,6 +549,58 @@ TEST_F(Folha, TheScreenProposesMarksAdjustsSavesAndGeneratesAPayroll)
               QStringList({"relatorios/th_folha_pagamento", "VIS", "N", "P_USU=101", "P_FCOD=1"}));
 }
 
+// The values of an open payroll are typed into the grid's cells, the keypad's
+// point as the decimal comma, and the mark by Space: the typed value counts in
+// the employee's pay, the marked totals and the save, in both payrolls.
+TEST_F(FolhaCompleta, ValuesTypedIntoTheGridCountInThePayAndTheTotals)
+{
+    const auto digitaNaGrade = [](TDBGrid *grade, int coluna) {
+        grade->setFocus();
+        QCoreApplication::processEvents();
+        grade->SetSelectedIndex(0);
+        kv::test::key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        grade->SetSelectedIndex(coluna);
+        kv::test::type(QStringLiteral("17"));
+        kv::test::key(Qt::Key_Period, Qt::KeypadModifier, QStringLiteral("."));
+        kv::test::type(QStringLiteral("5"));
+        kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QCoreApplication::processEvents();
+        kv::test::key(Qt::Key_Down);
+        QCoreApplication::processEvents();
+    };
+    const auto salva = [](TToolButton *gravar) {
+        kv::ModalScript script;
+        script.press("&Sim");
+        gravar->Click();
+    };
+    {
+        // Bruno's expense allowance of 50 becomes 17,50: 2.598,00 less 32,50.
+        auto form = std::make_unique<TFormFolhaPagamentoCompleta>();
+        kv::test::showActive(form.get());
+        form->NovaFolha(13, 2026);
+        digitaNaGrade(form->DBGridItens, 11);
+        EXPECT_EQ(form->LabelTotalSalarioLiq->Caption(), "Total Salário Líquido: 2.565,50");
+        salva(form->tbGravar);
+        EXPECT_EQ(noBanco("select string_agg(concat_ws(' ', folhaifunparcod, folhaiajudacusto, folhaisalarioliq, "
+                          "folhaivalida), ', ' order by folhaifunparcod) from folhai"),
+                  "201 17.5 2565.5 S, 203 0 910 N");
+    }
+    tdb.exec("delete from folhai; delete from folha");
+    {
+        // The simple payroll: Bruno's discount of 17,50.
+        auto form = std::make_unique<TFormFolhaPagamento>();
+        kv::test::showActive(form.get());
+        form->NovaFolha(3, 2026);
+        form->DM()->QFolha.FieldByName("folhatccod")->SetAsInteger(2);
+        form->DM()->QIFolha.First();
+        digitaNaGrade(form->DBGridItens, 6);
+        salva(form->tbGravar);
+        EXPECT_EQ(noBanco("select concat_ws(' ', folhaifunparcod, folhaidesconto, folhaivalida) from folhai where "
+                          "folhaivalida = 'S'"),
+                  "201 17.5 S");
+    }
+}
+
 TEST_F(Folha, PrintingWithoutAPayrollAsksForOne)
 {
     auto form = std::make_unique<TFormFolhaPagamentoCompleta>();

@@ -506,6 +506,11 @@ TEST_F(ContaPagar, AmountsAreHeldToTheCentAndTheApportionmentIsCheckedAsShown)
         {"thirds by percentage", "300", {"300"},
          {{"3", "0", "33,3333"}, {"4", "0", "33,3333"}, {"5", "0", "33,3333"}}, false, "",
          "300.00|100.00 100.00 100.00|33.33 33.33 33.33"},
+        // The cents the rounding of each share drops come back on the rows
+        // after it, so percentages of 100 give the title.
+        {"a cent left by the shares", "10", {"10"},
+         {{"3", "0", "33,33"}, {"4", "0", "33,33"}, {"5", "0", "33,34"}}, false, "",
+         "10.00|3.33 3.34 3.33|33.33 33.33 33.34"},
         {"thirds of 33.33 %", "300", {"300"}, {{"3", "0", "33,33"}, {"4", "0", "33,33"}, {"5", "0", "33,33"}}, false,
          rateio, ""},
     };

@@ -176,6 +176,25 @@ TEST_F(BalancoGerencial, CashBalancesCountWhatWasReconciledSinceTheLastClosing)
     }
 }
 
+// A movement without a management account counts by its direction, as the
+// closing counts it: the balance shown is the one the next closing writes.
+TEST_F(BalancoGerencial, AMovementWithoutAccountCountsByItsDirectionAsTheClosingDoes)
+{
+    Movimento(7, 1, "BP", 0, "15.00", "2026-03-12");
+    Movimento(8, 1, "BR", 0, "4.00", "2026-03-13");
+    tdb.exec("update cxmv set cxmvtipo = 'C' where cxmvcod = 8");
+    TDMBG::Reabre(modulo.QueryCaixa);
+    modulo.QueryCaixa.First();
+    EXPECT_EQ(linhas(modulo.QueryCaixa, {"cxcod", "saldo"}).first(),
+              "1|" + noBanco("select (100 + sum(f_cxmv_sinal(conta_tipo, cxmvtipo) * cxmvv))::numeric(12,2) from "
+                             "cxmv left join conta on conta_id = cxmv_conta_id where cxmvcxcod = 1 and "
+                             "cxmv_d_conc > '2026-03-10'"));
+    EXPECT_EQ(linhas(modulo.QueryCaixa, {"cxcod", "saldo"}).first(), "1|139.00");
+    TDMBG::Reabre(modulo.QueryExtrato, 1);
+    EXPECT_EQ(linhas(modulo.QueryExtrato, {"cxmvcod", "cxmvv", "acumulado"}),
+              QStringList({"2|80.00|180.00", "3|-30.00|150.00", "7|-15.00|135.00", "8|4.00|139.00"}));
+}
+
 TEST_F(BalancoGerencial, OverdueReceivablesFallIntoTheirAgeBucketsAndTodaysIntoTheDay)
 {
     // Today is 25/03/2026.

@@ -287,10 +287,17 @@ TEST_F(ModuloFinanceiroTest, ChequeReturnReasonsAreKeptWithTheirSubsectionAndCod
     EXPECT_EQ(noBanco("select concat_ws(' ', tdvchdes, tdvchalinea, tdvchsigla, tdvchmotivo) from tdvch"),
               "SEM FUNDOS 11 DR CHEQUE SEM FUNDOS");
     const int codigo = noBanco("select tdvchcod from tdvch").toInt();
-    const kv::test::CasoExclusao caso{"TFormTDvCh", "tdvch", "tdvchcod", codigo,
-                                      "tem certeza que deseja excluir o Tipo de Devolução de Cheque\n\"SEM FUNDOS\"?",
-                                      true};
-    kv::test::ConfereExclusao(*this, FormTDvCh, caso);
+    // A returned cheque that names the reason keeps it; once it names none,
+    // the reason goes.
+    tdb.exec(QStringLiteral("insert into doc (docempparcod, doccod, doctipo, docsta, doctdvchcod) values "
+                            "(10, 1, 'CRC', 'DV', %1)")
+                 .arg(codigo));
+    const char *pergunta = "tem certeza que deseja excluir o Tipo de Devolução de Cheque\n\"SEM FUNDOS\"?";
+    kv::test::ConfereExclusao(
+        *this, FormTDvCh,
+        {"TFormTDvCh", "tdvch", "tdvchcod", codigo, pergunta, true, "Registro em uso em Documentos Financeiros"});
+    tdb.exec("update doc set doctdvchcod = null");
+    kv::test::ConfereExclusao(*this, FormTDvCh, {"TFormTDvCh", "tdvch", "tdvchcod", codigo, pergunta, true});
 }
 
 TEST(ModuloFinanceiroAusente, ReasonRegistersSayTheyAreNotAvailable)

@@ -90,6 +90,24 @@ TEST_F(TelaConfConta, BothRowsAreAlteredAndSavedTogether)
     EXPECT_EQ(noBanco("select count(*) from confconta"), "1");
 }
 
+// Another workstation sets other accounts of both rows after this screen read
+// them: the save writes back only what was typed here.
+TEST_F(TelaConfConta, ASaveKeepsTheAccountsAnotherWorkstationSetMeanwhile)
+{
+    abre();
+    form->bbAlterar->Click();
+    tdb.exec("update confconta set confconta_tc_falta = 6, cfcfolhafgtscontacod = 3; "
+             "update conf set confcontadebtransfcx = 3 where confempparcod = 10");
+    // Only the salary account is typed: the company's row goes back as it
+    // stands in the database.
+    form->CampoDe(QStringLiteral("cfcfolhasalariocontacod"))->codigo->setFocus();
+    kv::test::type(QStringLiteral("2"));
+    kv::test::key(Qt::Key_Tab);
+    EXPECT_EQ(grava(), "");
+    EXPECT_EQ(configuracao(), "1:2:6 / 10:3:0 20:0:0");
+    EXPECT_EQ(noBanco("select cfcfolhafgtscontacod from confconta"), "3");
+}
+
 TEST_F(TelaConfConta, TheMissingRowIsInsertedWithKeyOneOnAlter)
 {
     tdb.exec("delete from confconta");

@@ -126,8 +126,11 @@ TEST_F(TelaCaixa, ARegisterWithMovementsOfThisCompanyStays)
 {
     Movimento(300, 1, "BR", 1, "10", "2026-03-12");
     Movimento(301, 3, "BR", 1, "10", "2026-03-12", 20);
-    tdb.exec("insert into cx (cxempparcod, cxcod, cxdes) values (10, 4, 'CAIXA OUTRA EMPRESA'); "
-             "update cxmv set cxmvcxcod = 4 where cxmvcod = 301");
+    tdb.exec("insert into cx (cxempparcod, cxcod, cxdes) values (10, 4, 'CAIXA OUTRA EMPRESA'), "
+             "(10, 5, 'BANCO COM EXTRATO'); "
+             "update cxmv set cxmvcxcod = 4 where cxmvcod = 301; "
+             "insert into cxmvofx (cxmvofxcod, cxmvofxempparcod, cxmvofxcxcod, cxmvofxdtposted, cxmvofxtrnamt) "
+             "values (1, 10, 5, '2026-03-12', 10)");
     // Register 4 holds a movement of another company: the screen's check of
     // this company's movements passes, and the database keeps the register
     // the movement names, in the screen's words.
@@ -138,6 +141,9 @@ TEST_F(TelaCaixa, ARegisterWithMovementsOfThisCompanyStays)
     } casos[] = {
         {1, "Esse caixa não pode ser excluído pois possui movimentos.", false},
         {4, "Esse caixa não pode ser excluído pois possui movimentos.", true},
+        // Register 5 has no movement but the bank-statement lines still to
+        // be reconciled on it.
+        {5, "Exclusão Rejeitada. Registro em uso em Extrato Bancário (Caixa 5).", true},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caixa);

@@ -5,10 +5,12 @@
 
 #include "finance/TDMFin.h"
 #include "finance/tests/ApoioCaixa.h"
+#include "platform/db/Exceptions.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +63,50 @@ TEST_F(TelaTiposMovimento, DeleteLeavesTheTypeAndTheDataset)
     EXPECT_FALSE(modulo.QueryTCxMv.UpdatesPending());
     EXPECT_EQ(modulo.QueryTCxMv.FieldByName(QStringLiteral("tcxmvsigla"))->AsString(), "TR");
     EXPECT_EQ(noBanco("select count(*) from tcxmv where tcxmvsigla = 'TR'"), "1");
+}
+
+// The postings find their type by its abbreviation: one typed that another
+// type holds (in other letters' case or with a blank) is refused naming that
+// type, nothing is written, and the type stays as typed to be corrected.
+TEST_F(TelaTiposMovimento, AnAbbreviationAnotherTypeHoldsIsRefusedNamingIt)
+{
+    const struct {
+        const char *abre, *sigla;
+    } casos[] = {{nullptr, "br"}, {"TR", "br "}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.sigla);
+        if (c.abre) {
+            abre(c.abre);
+            form->tbAlterar->Click();
+        } else {
+            form->tbNovo->Click();
+            form->DBEdit1->setFocus();
+            kv::test::type(QStringLiteral("TAXA BANCARIA"));
+        }
+        form->DBEdit2->setFocus();
+        form->DBEdit2->selectAll();
+        kv::test::type(QString::fromLatin1(c.sigla));
+        kv::test::key(Qt::Key_Tab);
+        // The database's refusal goes to the application's handler.
+        try {
+            form->tbGravar->Click();
+            ADD_FAILURE() << "the save was not refused";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8("A sigla BR já é do tipo de movimento 1 - BAIXA DE CONTAS A RECEBER."));
+        }
+        EXPECT_EQ(noBanco("select count(*) || ' ' || count(*) filter (where upper(trim(tcxmvsigla)) = 'BR') || ' ' || "
+                          "string_agg(trim(tcxmvsigla), '') filter (where tcxmvcod = 17) from tcxmv"),
+                  "17 1 TR");
+        EXPECT_TRUE(modulo.QueryTCxMv.UpdatesPending() || modulo.QueryTCxMv.State() != dsBrowse);
+        modulo.QueryTCxMv.Cancel();
+        modulo.QueryTCxMv.CancelUpdates();
+    }
+    // Another abbreviation saves.
+    abre("TR");
+    form->tbAlterar->Click();
+    modulo.QueryTCxMv.FieldByName(QStringLiteral("tcxmvsigla"))->SetAsString(QStringLiteral("TRC"));
+    form->tbGravar->Click();
+    EXPECT_EQ(noBanco("select trim(tcxmvsigla) from tcxmv where tcxmvcod = 17"), "TRC");
 }
 
 } // namespace

@@ -274,4 +274,32 @@ TEST_F(TelaPagCheque, AStoredChequeIsLoadedForPrintingOnItsLeafAndAsACopy)
     EXPECT_TRUE(f->sbCopia->isEnabled());
 }
 
+// Two cheques of number 457 on the account, written before documents were
+// linked to their cheque, paid 901 and then 902: the copy of each lists its
+// own document, as its documents' list does, never both.
+TEST_F(TelaPagCheque, TheCopyListsOnlyTheDocumentsThisChequePaid)
+{
+    ChequeAntigo(71, "2026-03-20 10:00", "100");
+    PagoAntigo(901, "2026-03-20 10:05");
+    ChequeAntigo(72, "2026-03-22 10:00", "50");
+    PagoAntigo(902, "2026-03-22 10:05");
+    for (const auto &[cheque, documento] : {std::pair{71, "901"}, {72, "902"}}) {
+        SCOPED_TRACE(cheque);
+        f->Escolhe = [cheque](const QString &, QStringList &linha) {
+            linha << QString::number(cheque);
+            return true;
+        };
+        f->tbBuscarClick();
+        ASSERT_TRUE(f->sbCopia->isEnabled());
+        kv::test::ImpressaoRave impressao;
+        f->sbCopiaClick();
+        ASSERT_EQ(impressao.impressoes.size(), 1u);
+        QStringList copiados;
+        for (f->QCopiaCheque.First(); !f->QCopiaCheque.Eof(); f->QCopiaCheque.Next())
+            copiados << f->QCopiaCheque.FieldByName("doccod")->AsString();
+        EXPECT_EQ(copiados, QStringList{documento});
+        EXPECT_EQ(f->QueryDoc.RecordCount(), 1);
+    }
+}
+
 } // namespace
