@@ -1380,18 +1380,16 @@ void TFrmApoio::QueryPVAfterScroll()
                            "pvempparcod = :1"),
             QVariantList{CodigoPedidoAtual, empresa}, {EditRCADes, EditRCAExtDes, EditTCDes, EditCPDes, EditOPNFDes});
     int visitaComentada = VisitaAtendida;
+    const kv::VisitaPedidoApoio visita = CodigoPedidoAtual > 0
+                                             ? kv::UltimaVisitaPedidoApoio(CodigoPedidoAtual,
+                                                                           f("pvcliparcod")->AsInteger())
+                                             : kv::VisitaPedidoApoio();
     if (CodigoPedidoAtual > 0 && !PostandoDaGravacao) {
         ComboSit->SetItemIndex(IndiceComboCodigo(ComboSit, f("pvsta")->AsString()));
-        const QVariantList visita =
-            RetornaValor(QStringLiteral("select visitas_obs,visitas_atend from visitas where visitas_cod_pedido=:0 "
-                                        "order by visitas_cod desc limit 1"),
-                         CodigoPedidoAtual)
-                .toList();
-        MemoObsVisita->SetText(visita.value(0).toString());
-        const QString atendimento = visita.value(1).toString().trimmed();
-        ComboAtend->SetItemIndex(atendimento == QLatin1String("A")   ? 0
-                                 : atendimento == QLatin1String("P") ? 1
-                                                                     : -1);
+        MemoObsVisita->SetText(visita.Obs);
+        ComboAtend->SetItemIndex(visita.Atendimento == QLatin1String("A")   ? 0
+                                 : visita.Atendimento == QLatin1String("P") ? 1
+                                                                            : -1);
         ComboStatus->SetItemIndex(1);
     } else {
         MemoObsVisita->SetText(
@@ -1400,10 +1398,7 @@ void TFrmApoio::QueryPVAfterScroll()
                 .toString());
     }
     if (CodigoPedidoAtual >= 1)
-        visitaComentada = RetornaValor(QStringLiteral("select visitas_cod from visitas where visitas_cod_pedido=:0 order "
-                                                      "by visitas_cod desc limit 1"),
-                                       CodigoPedidoAtual)
-                              .toInt();
+        visitaComentada = visita.Codigo;
     reabre(QComentario, {visitaComentada});
     if (QComentario.IsEmpty())
         MostraComentario(QComentario, MemoComentario, MemoResposta, LabelcDe, LabelrDe);

@@ -159,6 +159,14 @@ TEST_F(TelaApoio, TheStatementShowsTitlesOrdersAndDaysWithoutPurchase)
     EXPECT_EQ(f->EditValorVendido->Text(), "0,00");
     EXPECT_FALSE(f->EditLimDisp->Text().isEmpty());
 
+    // A quote, a cancelled and a rejected order of today are no purchase:
+    // the days still count from the order of three days ago.
+    tdb.exec(R"(insert into pv (pvcod, pvempparcod, pvcliparcod, pvparcod, pvppcod, pvtccod, pvopnfcod, pvsta, pvdlanc, pvvt)
+        values (8, 10, 60, 7, 1, 1, 211, 'EX', now(), 10), (9, 10, 60, 7, 1, 1, 211, 'NC', now(), 10),
+               (10, 10, 60, 7, 1, 1, 211, 'RJ', now(), 10))");
+    f->Cadastro->AbreParceiro(60);
+    EXPECT_EQ(f->EditDiasSemCompra->Text(), "3");
+
     // Only cancelled, unregistered and rejected orders: no days shown.
     f->Cadastro->AbreParceiro(61);
     EXPECT_EQ(f->EditDiasSemCompra->Text(), "");
@@ -709,7 +717,12 @@ TEST_F(TelaApoio, TheOrderSearchShowsTheTableValueAndDiscountOfItsOwnCompany)
         insert into pvi (pvipvempparcod, pvipvcod, pviprocod, pviuvessegcod, pvivv, pviqtde, pviqtdeate) values
           (10, 1, 1, 1, 25, 4, 0), (20, 1, 1, 1, 999, 1, 1), (10, 6, 1, 1, 50, 3, 2);
         insert into visitas (visitas_cod, visitas_cliparcod, visitas_data_agendamento, visitas_cod_pedido, visitas_atend) values
-          (20, 60, now(), 1, null);)");
+          (20, 60, now(), 1, null);
+        -- Company 20's order 7 is another customer's, and its visit was attended.
+        insert into pv (pvcod, pvempparcod, pvcliparcod, pvparcod, pvppcod, pvtccod, pvopnfcod, pvsta, pvdlanc, pvvt) values
+          (7, 20, 61, 7, 1, 1, 211, 'AA', now(), 50);
+        insert into visitas (visitas_cod, visitas_cliparcod, visitas_data_agendamento, visitas_cod_pedido, visitas_atend,
+                             visitas_obs) values (21, 61, now(), 7, 'A', 'CLIENTE PEDIU RETORNO');)");
     abre();
     const auto busca = [this](int pedido) {
         kv::ModalScript script;
@@ -726,10 +739,13 @@ TEST_F(TelaApoio, TheOrderSearchShowsTheTableValueAndDiscountOfItsOwnCompany)
     EXPECT_EQ(f->ComboAtend->ItemIndex(), -1);
     EXPECT_EQ(f->ComboStatus->Text(), "Realizada");
     EXPECT_EQ(f->ComboSit->Text(), "AP - Aceito Pendente");
-    // Without items: "0,00".
+    // Without items: "0,00". The visit of company 20's order 7 is not this
+    // order's: no note and no attendance type.
     busca(7);
     EXPECT_EQ(f->Edit2->Text(), "0,00");
     EXPECT_EQ(f->Edit1->Text(), "0,00");
+    EXPECT_EQ(f->MemoObsVisita->Text(), "");
+    EXPECT_EQ(f->ComboAtend->ItemIndex(), -1);
     // Level 'AP': approved orders, the served quantities and value.
     f->NivelStatus = QStringLiteral("AP");
     busca(6);
