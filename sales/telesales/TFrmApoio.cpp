@@ -1019,6 +1019,11 @@ bool TFrmApoio::PedidoEmEdicao() const
     return emEdicao(QueryPV);
 }
 
+bool TFrmApoio::Simulando() const
+{
+    return bbSimular->Caption() != QLatin1String("Ativar");
+}
+
 void TFrmApoio::FormKeyDown(quint16 &Key, TShiftState)
 {
     if (Key == VK_F1) {
@@ -1239,7 +1244,9 @@ void TFrmApoio::MostraComentario(TQuery &q, TMemo *comentario, TMemo *resposta, 
 
 bool TFrmApoio::popmenuagendaPopup() const
 {
-    if (PedidoEmEdicao())
+    // A visit started during the simulation would leave its new order with
+    // the toolbar off and the simulation's button disabled: never saved.
+    if (PedidoEmEdicao() || Simulando())
         return false;
     if (PageControlPV->ActivePage() == TabVisitas)
         return ComboSitV->Text() == QLatin1String("Pendentes");
@@ -1266,7 +1273,7 @@ void TFrmApoio::RealizaVisita()
     TQuery *lista = visitas ? &QVisitas : PageControlPV->ActivePage() == TabProspect ? &QProspect : nullptr;
     TComboBox *situacao = visitas ? ComboSitV : ComboSitV2;
     const bool inicia = lista && situacao->Text() == QLatin1String("Pendentes") && lista->Active()
-                        && !lista->IsEmpty() && !PedidoEmEdicao();
+                        && !lista->IsEmpty() && !PedidoEmEdicao() && !Simulando();
     // Whatever happens, the customer of the attendance is not replaced.
     tbclinovo->SetEnabled(false);
     tbclibuscar->SetEnabled(false);

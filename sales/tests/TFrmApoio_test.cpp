@@ -1189,6 +1189,21 @@ TEST_F(TelaItensApoio, TheSimulationShowsWhatTheStockServesWithoutWritingIt)
     EXPECT_EQ(f->bbSimular->Caption(), "Desativar");
     EXPECT_FALSE(f->ToolBar1->isEnabled());
     EXPECT_EQ(tdb.scalar("select pviqtdeate from pvi where pvipvcod = 900"), "0");
+    // Meanwhile a pending visit starts no order: with the toolbar off it
+    // could never be saved.
+    tdb.exec("insert into visitas (visitas_cod, visitas_cliparcod, visitas_data_agendamento, visitas_cod_vendedor, "
+             "visitas_nat, visitas_tipo) values (30, 50, current_date + interval '9 hours', 101, 'I', 'N')");
+    f->PageControlPV->SetActivePageIndex(2);
+    f->Dti->SetDate(QDate::currentDate());
+    f->Dtf->SetDate(QDate::currentDate());
+    f->bbSelecionarVisitas->Click();
+    ASSERT_EQ(f->QVisitas.RecordCount(), 1);
+    EXPECT_FALSE(f->popmenuagendaPopup());
+    f->RealizarVisita1Click();
+    EXPECT_EQ(f->VisitaAtendida, 0);
+    EXPECT_EQ(f->QueryPV.State(), dsBrowse);
+    EXPECT_EQ(itens("pviqtdeate"), "10:4");
+    f->PageControlPV->SetActivePageIndex(1);
     f->bbSimular->Click();
     EXPECT_EQ(itens("pviqtdeate"), "10:0");
     EXPECT_EQ(f->bbSimular->Caption(), "Ativar");
