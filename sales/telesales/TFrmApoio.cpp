@@ -1002,9 +1002,14 @@ void TFrmApoio::FormShow()
 
 void TFrmApoio::FormClose(TCloseAction &Action)
 {
-    if (QueryPV.Active() && !QueryPV.IsEmpty())
-        MarcaRegistroEmUso(false, QStringLiteral("pedido"), QueryPV.FieldByName(QStringLiteral("pvcod"))->AsInteger(), 0);
+    const int pedido =
+        QueryPV.Active() && !QueryPV.IsEmpty() ? QueryPV.FieldByName(QStringLiteral("pvcod"))->AsInteger() : 0;
+    // "Cancelar" in the question keeps the form open and the order held.
     FechaForm(this, &QueryPV);
+    // Only this attendant's own mark: a form that merely showed an order
+    // another attendant is changing must not free it.
+    if (pedido > 0)
+        kv::LiberaPedidoDoUsuario(pedido, FuncionarioUsuario().toInt());
     if (Cadastro->Editando())
         Cadastro->Cancela();
     QueryPVI.Close();
@@ -1317,7 +1322,7 @@ void TFrmApoio::QueryPVBeforeEdit()
 
 void TFrmApoio::QueryPVAfterCancel()
 {
-    MarcaRegistroEmUso(false, QStringLiteral("pedido"), CodigoPedidoAtual, 0);
+    kv::LiberaPedidoDoUsuario(CodigoPedidoAtual, FuncionarioUsuario().toInt());
     HabilitaBotoes(&DsPV, this, PodeIncluir, PodeExcluir, PodeAlterar);
     LiberaListaReserva(ListaReserva);
     LiberaListaItensPedido(ListaItensPedido);
@@ -1447,7 +1452,7 @@ void TFrmApoio::tbAlterarClick()
     try {
         QueryPV.Edit();
     } catch (...) {
-        MarcaRegistroEmUso(false, QStringLiteral("pedido"), codigo, 0);
+        kv::LiberaPedidoDoUsuario(codigo, FuncionarioUsuario().toInt());
         throw;
     }
 }

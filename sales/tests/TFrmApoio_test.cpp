@@ -704,6 +704,14 @@ TEST_F(TelaApoio, AnOrderHeldByAnotherUserIsNeitherChangedNorDeleted)
     EXPECT_FALSE(f->ComboAtend->isEnabled());
     f->QueryPV.Cancel();
     EXPECT_EQ(tdb.scalar("select pvusuparcodalterando from pv where pvcod = 1 and pvempparcod = 10").toInt(), 0);
+
+    // Closing the form while it shows the order Bruno is changing leaves
+    // the order his.
+    carrega(4);
+    f->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(FrmApoio, nullptr);
+    EXPECT_EQ(tdb.scalar("select pvusuparcodalterando from pv where pvcod = 4 and pvempparcod = 10"), "102");
 }
 
 TEST_F(TelaApoio, TheOrderSearchShowsTheTableValueAndDiscountOfItsOwnCompany)
