@@ -94,17 +94,17 @@ Decimal ValorVendidoApoio(int cliente, int empresa)
 
 std::optional<int> DiasSemComprarApoio(int cliente, int empresa)
 {
-    const int pedidos =
-        RetornaValor(QStringLiteral("select count(pvcod) from pv where pvcliparcod=:0 and pvempparcod=:1 and (pvsta not "
-                                    "in('EX','NC','RJ'))"),
+    // Counted from the newest order that is a purchase: a quote, a cancelled
+    // or a rejected order of yesterday does not make a customer who last
+    // bought months ago look as one who bought yesterday.
+    const QVariantList l =
+        RetornaValor(QStringLiteral("select count(pvcod), cast(extract(day from now() - max(pvdlanc)) as integer) "
+                                    "from pv where pvcliparcod=:0 and pvempparcod=:1 and (pvsta not in('EX','NC','RJ'))"),
                      QVariantList{cliente, empresa})
-            .toInt();
-    if (pedidos <= 0)
+            .toList();
+    if (l.value(0).toInt() <= 0)
         return std::nullopt;
-    return RetornaValor(QStringLiteral("select cast(extract(day from now() - max(pvdlanc)) as integer) from pv where"
-                                       " pvcliparcod=:0 and pvempparcod=:1"),
-                        QVariantList{cliente, empresa})
-        .toInt();
+    return l.value(1).toInt();
 }
 
 Decimal LimiteDisponivelApoio(int empresa, int cliente)

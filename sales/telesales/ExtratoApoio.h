@@ -31,8 +31,8 @@ QString SQLItensPedidoApoio();
 
 // What the customer bought from the company in sales invoices; 0 when never.
 Decimal ValorVendidoApoio(int cliente, int empresa);
-// Whole days since the customer's last order, when he has any order that
-// is not cancelled, unregistered or rejected; none otherwise.
+// Whole days since the customer's last order that is not cancelled,
+// unregistered or rejected; none when he has no such order.
 std::optional<int> DiasSemComprarApoio(int cliente, int empresa);
 // The credit still available to the customer at the company.
 Decimal LimiteDisponivelApoio(int empresa, int cliente);

@@ -11,6 +11,7 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "sales/orders/ChecagemPedido.h"
+#include "sales/orders/GravacaoPedidoVarejo.h"
 #include "sales/orders/PrecoPedido.h"
 #include "sales/orders/RotinasPedido.h"
 #include "sales/orders/StatusPedido.h"
@@ -198,9 +199,8 @@ void antesGravarApo(TDataSource *fontePedido, TDataSource *fonteItens, kv::Estad
             && atendido < despesa)
             recusaApo(e, QStringLiteral("O valor atendido neste pedido é insuficiente para pagamento boleto."), 4,
                    kv::FocoGravacaoApoio::Cobranca);
-        Decimal diferenca;
-        for (int r = 1; r <= itens->RecordCount(); ++r)
-            diferenca += valorLinhaApo(itens, r, "pvivvate") - valorLinhaApo(itens, r, "pvivv");
+        // The retail and approval saves' rule of the seller's debit.
+        const Decimal diferenca = kv::SaldoDebitoCreditoItens(itens);
         if (diferenca < Decimal()
             && TextoConfiguracao("conf_critica_deb_cred", CodigoEmpresa) == QLatin1String("S")) {
             // The seller's balance counts his other open orders: held like
@@ -230,7 +230,7 @@ void antesGravarApo(TDataSource *fontePedido, TDataSource *fonteItens, kv::Estad
                QStringLiteral("Esse desconto não é permitido devido ao percentual máximo de desconto no pedido "
                               "configurado na tela de parâmentros."),
                4);
-    if (!kv::MargemRCADentroApoio(itens, representante))
+    if (!kv::DescontoDentroMargemRCA(itens, representante))
         recusaApo(e, QStringLiteral("Esse desconto não é permitido devido a margem de pedido deste esse R.C.A. ."), 4);
     if (TextoConfiguracao("conf_usavalminped_desk", CodigoEmpresa) == QLatin1String("S"))
         valorMinimoPedidoApo(e, pv);
@@ -347,19 +347,6 @@ void AtendeItensApoio(TDataSet *pedido, TDataSet *itens, const EstadoGravacaoApo
     campoApo(pedido, "pvqtdetitensate")->SetAsInteger(atendidos);
     campoApo(pedido, "pvvtate")->SetAsDecimal(valor);
     campoApo(pedido, "pvvtatecar")->SetAsDecimal(valor);
-}
-
-bool MargemRCADentroApoio(TDataSet *itens, int representante)
-{
-    Decimal tabela, venda;
-    for (int r = 1; r <= itens->RecordCount(); ++r) {
-        tabela += valorLinhaApo(itens, r, "pvivv");
-        venda += valorLinhaApo(itens, r, "pvivvate");
-    }
-    const Decimal percentual = venda > Decimal() ? (tabela - venda) / venda * Decimal(100) : Decimal();
-    const Decimal margem = ValorDecimal(
-        RetornaValor(QStringLiteral("select rcamargempedido from rca where rcaparcod =:0"), representante));
-    return percentual <= margem;
 }
 
 void AntesGravarPedidoApoio(TDataSource *pedido, TDataSource *itens, EstadoGravacaoApoio &e)

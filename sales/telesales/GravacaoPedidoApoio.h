@@ -77,10 +77,6 @@ struct EstadoGravacaoApoio {
 // value (pvqtdetitensate, pvvtate, pvvtatecar).
 void AtendeItensApoio(TDataSet *pedido, TDataSet *itens, const EstadoGravacaoApoio &e);
 
-// The margin of the order over the items' table and sale unit values
-// within the representative's rcamargempedido.
-bool MargemRCADentroApoio(TDataSet *itens, int representante);
-
 // The checks and settings before the order is posted, in the attendance
 // save's transaction. A refusal sets `foco` and raises a
 // kv::RecusaGravacao.

@@ -1002,9 +1002,14 @@ void TFrmApoio::FormShow()
 
 void TFrmApoio::FormClose(TCloseAction &Action)
 {
-    if (QueryPV.Active() && !QueryPV.IsEmpty())
-        MarcaRegistroEmUso(false, QStringLiteral("pedido"), QueryPV.FieldByName(QStringLiteral("pvcod"))->AsInteger(), 0);
+    const int pedido =
+        QueryPV.Active() && !QueryPV.IsEmpty() ? QueryPV.FieldByName(QStringLiteral("pvcod"))->AsInteger() : 0;
+    // "Cancelar" in the question keeps the form open and the order held.
     FechaForm(this, &QueryPV);
+    // Only this attendant's own mark: a form that merely showed an order
+    // another attendant is changing must not free it.
+    if (pedido > 0)
+        kv::LiberaPedidoDoUsuario(pedido, FuncionarioUsuario().toInt());
     if (Cadastro->Editando())
         Cadastro->Cancela();
     QueryPVI.Close();
@@ -1017,6 +1022,11 @@ void TFrmApoio::FormClose(TCloseAction &Action)
 bool TFrmApoio::PedidoEmEdicao() const
 {
     return emEdicao(QueryPV);
+}
+
+bool TFrmApoio::Simulando() const
+{
+    return bbSimular->Caption() != QLatin1String("Ativar");
 }
 
 void TFrmApoio::FormKeyDown(quint16 &Key, TShiftState)
@@ -1239,7 +1249,9 @@ void TFrmApoio::MostraComentario(TQuery &q, TMemo *comentario, TMemo *resposta, 
 
 bool TFrmApoio::popmenuagendaPopup() const
 {
-    if (PedidoEmEdicao())
+    // A visit started during the simulation would leave its new order with
+    // the toolbar off and the simulation's button disabled: never saved.
+    if (PedidoEmEdicao() || Simulando())
         return false;
     if (PageControlPV->ActivePage() == TabVisitas)
         return ComboSitV->Text() == QLatin1String("Pendentes");
@@ -1266,7 +1278,7 @@ void TFrmApoio::RealizaVisita()
     TQuery *lista = visitas ? &QVisitas : PageControlPV->ActivePage() == TabProspect ? &QProspect : nullptr;
     TComboBox *situacao = visitas ? ComboSitV : ComboSitV2;
     const bool inicia = lista && situacao->Text() == QLatin1String("Pendentes") && lista->Active()
-                        && !lista->IsEmpty() && !PedidoEmEdicao();
+                        && !lista->IsEmpty() && !PedidoEmEdicao() && !Simulando();
     // Whatever happens, the customer of the attendance is not replaced.
     tbclinovo->SetEnabled(false);
     tbclibuscar->SetEnabled(false);
@@ -1310,7 +1322,7 @@ void TFrmApoio::QueryPVBeforeEdit()
 
 void TFrmApoio::QueryPVAfterCancel()
 {
-    MarcaRegistroEmUso(false, QStringLiteral("pedido"), CodigoPedidoAtual, 0);
+    kv::LiberaPedidoDoUsuario(CodigoPedidoAtual, FuncionarioUsuario().toInt());
     HabilitaBotoes(&DsPV, this, PodeIncluir, PodeExcluir, PodeAlterar);
     LiberaListaReserva(ListaReserva);
     LiberaListaItensPedido(ListaItensPedido);
@@ -1380,18 +1392,16 @@ void TFrmApoio::QueryPVAfterScroll()
                            "pvempparcod = :1"),
             QVariantList{CodigoPedidoAtual, empresa}, {EditRCADes, EditRCAExtDes, EditTCDes, EditCPDes, EditOPNFDes});
     int visitaComentada = VisitaAtendida;
+    const kv::VisitaPedidoApoio visita = CodigoPedidoAtual > 0
+                                             ? kv::UltimaVisitaPedidoApoio(CodigoPedidoAtual,
+                                                                           f("pvcliparcod")->AsInteger())
+                                             : kv::VisitaPedidoApoio();
     if (CodigoPedidoAtual > 0 && !PostandoDaGravacao) {
         ComboSit->SetItemIndex(IndiceComboCodigo(ComboSit, f("pvsta")->AsString()));
-        const QVariantList visita =
-            RetornaValor(QStringLiteral("select visitas_obs,visitas_atend from visitas where visitas_cod_pedido=:0 "
-                                        "order by visitas_cod desc limit 1"),
-                         CodigoPedidoAtual)
-                .toList();
-        MemoObsVisita->SetText(visita.value(0).toString());
-        const QString atendimento = visita.value(1).toString().trimmed();
-        ComboAtend->SetItemIndex(atendimento == QLatin1String("A")   ? 0
-                                 : atendimento == QLatin1String("P") ? 1
-                                                                     : -1);
+        MemoObsVisita->SetText(visita.Obs);
+        ComboAtend->SetItemIndex(visita.Atendimento == QLatin1String("A")   ? 0
+                                 : visita.Atendimento == QLatin1String("P") ? 1
+                                                                            : -1);
         ComboStatus->SetItemIndex(1);
     } else {
         MemoObsVisita->SetText(
@@ -1400,10 +1410,7 @@ void TFrmApoio::QueryPVAfterScroll()
                 .toString());
     }
     if (CodigoPedidoAtual >= 1)
-        visitaComentada = RetornaValor(QStringLiteral("select visitas_cod from visitas where visitas_cod_pedido=:0 order "
-                                                      "by visitas_cod desc limit 1"),
-                                       CodigoPedidoAtual)
-                              .toInt();
+        visitaComentada = visita.Codigo;
     reabre(QComentario, {visitaComentada});
     if (QComentario.IsEmpty())
         MostraComentario(QComentario, MemoComentario, MemoResposta, LabelcDe, LabelrDe);
@@ -1445,7 +1452,7 @@ void TFrmApoio::tbAlterarClick()
     try {
         QueryPV.Edit();
     } catch (...) {
-        MarcaRegistroEmUso(false, QStringLiteral("pedido"), codigo, 0);
+        kv::LiberaPedidoDoUsuario(codigo, FuncionarioUsuario().toInt());
         throw;
     }
 }

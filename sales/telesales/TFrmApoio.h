@@ -199,6 +199,8 @@ public:
     // Shows the duplicate-partner dialog over Qcpf; the chosen code or 0.
     int MostraCadastrosExistentes();
     bool PedidoEmEdicao() const;
+    // The stock simulation is on: the toolbar is off, so no order may start.
+    bool Simulando() const;
 
     // --- customer
     void tbclinovoClick();

@@ -133,4 +133,19 @@ QStringList SituacoesPedido(const QString &nivel)
     return {};
 }
 
+VisitaPedidoApoio UltimaVisitaPedidoApoio(int pedido, int cliente)
+{
+    const QVariantList l =
+        RetornaValor(QStringLiteral("select visitas_cod, visitas_obs, visitas_atend from visitas where "
+                                    "visitas_cod_pedido = :0 and visitas_cliparcod = :1 order by visitas_cod desc "
+                                    "limit 1"),
+                     QVariantList{pedido, cliente})
+            .toList();
+    VisitaPedidoApoio v;
+    v.Codigo = l.value(0).toInt();
+    v.Obs = l.value(1).toString();
+    v.Atendimento = l.value(2).toString().trimmed();
+    return v;
+}
+
 } // namespace kv

@@ -43,6 +43,16 @@ QString TotalVisitas(int linhas);
 // empty without an author (code below 1).
 QString RotuloComentario(int autor, const QDateTime &data);
 
+// The last visit that recorded an order: its code (0 when none), note and
+// attendance type. Order numbers are drawn per company and a visit carries
+// no company, so the visit is found by the order's number and its customer.
+struct VisitaPedidoApoio {
+    int Codigo = 0;
+    QString Obs;
+    QString Atendimento;
+};
+VisitaPedidoApoio UltimaVisitaPedidoApoio(int pedido, int cliente);
+
 // The items of the order-situation list at the status level ('OR', 'AC',
 // 'AP'); none for any other.
 QStringList SituacoesPedido(const QString &nivel);

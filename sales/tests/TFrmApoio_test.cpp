@@ -159,6 +159,14 @@ TEST_F(TelaApoio, TheStatementShowsTitlesOrdersAndDaysWithoutPurchase)
     EXPECT_EQ(f->EditValorVendido->Text(), "0,00");
     EXPECT_FALSE(f->EditLimDisp->Text().isEmpty());
 
+    // A quote, a cancelled and a rejected order of today are no purchase:
+    // the days still count from the order of three days ago.
+    tdb.exec(R"(insert into pv (pvcod, pvempparcod, pvcliparcod, pvparcod, pvppcod, pvtccod, pvopnfcod, pvsta, pvdlanc, pvvt)
+        values (8, 10, 60, 7, 1, 1, 211, 'EX', now(), 10), (9, 10, 60, 7, 1, 1, 211, 'NC', now(), 10),
+               (10, 10, 60, 7, 1, 1, 211, 'RJ', now(), 10))");
+    f->Cadastro->AbreParceiro(60);
+    EXPECT_EQ(f->EditDiasSemCompra->Text(), "3");
+
     // Only cancelled, unregistered and rejected orders: no days shown.
     f->Cadastro->AbreParceiro(61);
     EXPECT_EQ(f->EditDiasSemCompra->Text(), "");
@@ -696,6 +704,14 @@ TEST_F(TelaApoio, AnOrderHeldByAnotherUserIsNeitherChangedNorDeleted)
     EXPECT_FALSE(f->ComboAtend->isEnabled());
     f->QueryPV.Cancel();
     EXPECT_EQ(tdb.scalar("select pvusuparcodalterando from pv where pvcod = 1 and pvempparcod = 10").toInt(), 0);
+
+    // Closing the form while it shows the order Bruno is changing leaves
+    // the order his.
+    carrega(4);
+    f->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(FrmApoio, nullptr);
+    EXPECT_EQ(tdb.scalar("select pvusuparcodalterando from pv where pvcod = 4 and pvempparcod = 10"), "102");
 }
 
 TEST_F(TelaApoio, TheOrderSearchShowsTheTableValueAndDiscountOfItsOwnCompany)
@@ -709,7 +725,12 @@ TEST_F(TelaApoio, TheOrderSearchShowsTheTableValueAndDiscountOfItsOwnCompany)
         insert into pvi (pvipvempparcod, pvipvcod, pviprocod, pviuvessegcod, pvivv, pviqtde, pviqtdeate) values
           (10, 1, 1, 1, 25, 4, 0), (20, 1, 1, 1, 999, 1, 1), (10, 6, 1, 1, 50, 3, 2);
         insert into visitas (visitas_cod, visitas_cliparcod, visitas_data_agendamento, visitas_cod_pedido, visitas_atend) values
-          (20, 60, now(), 1, null);)");
+          (20, 60, now(), 1, null);
+        -- Company 20's order 7 is another customer's, and its visit was attended.
+        insert into pv (pvcod, pvempparcod, pvcliparcod, pvparcod, pvppcod, pvtccod, pvopnfcod, pvsta, pvdlanc, pvvt) values
+          (7, 20, 61, 7, 1, 1, 211, 'AA', now(), 50);
+        insert into visitas (visitas_cod, visitas_cliparcod, visitas_data_agendamento, visitas_cod_pedido, visitas_atend,
+                             visitas_obs) values (21, 61, now(), 7, 'A', 'CLIENTE PEDIU RETORNO');)");
     abre();
     const auto busca = [this](int pedido) {
         kv::ModalScript script;
@@ -726,10 +747,13 @@ TEST_F(TelaApoio, TheOrderSearchShowsTheTableValueAndDiscountOfItsOwnCompany)
     EXPECT_EQ(f->ComboAtend->ItemIndex(), -1);
     EXPECT_EQ(f->ComboStatus->Text(), "Realizada");
     EXPECT_EQ(f->ComboSit->Text(), "AP - Aceito Pendente");
-    // Without items: "0,00".
+    // Without items: "0,00". The visit of company 20's order 7 is not this
+    // order's: no note and no attendance type.
     busca(7);
     EXPECT_EQ(f->Edit2->Text(), "0,00");
     EXPECT_EQ(f->Edit1->Text(), "0,00");
+    EXPECT_EQ(f->MemoObsVisita->Text(), "");
+    EXPECT_EQ(f->ComboAtend->ItemIndex(), -1);
     // Level 'AP': approved orders, the served quantities and value.
     f->NivelStatus = QStringLiteral("AP");
     busca(6);
@@ -1173,6 +1197,21 @@ TEST_F(TelaItensApoio, TheSimulationShowsWhatTheStockServesWithoutWritingIt)
     EXPECT_EQ(f->bbSimular->Caption(), "Desativar");
     EXPECT_FALSE(f->ToolBar1->isEnabled());
     EXPECT_EQ(tdb.scalar("select pviqtdeate from pvi where pvipvcod = 900"), "0");
+    // Meanwhile a pending visit starts no order: with the toolbar off it
+    // could never be saved.
+    tdb.exec("insert into visitas (visitas_cod, visitas_cliparcod, visitas_data_agendamento, visitas_cod_vendedor, "
+             "visitas_nat, visitas_tipo) values (30, 50, current_date + interval '9 hours', 101, 'I', 'N')");
+    f->PageControlPV->SetActivePageIndex(2);
+    f->Dti->SetDate(QDate::currentDate());
+    f->Dtf->SetDate(QDate::currentDate());
+    f->bbSelecionarVisitas->Click();
+    ASSERT_EQ(f->QVisitas.RecordCount(), 1);
+    EXPECT_FALSE(f->popmenuagendaPopup());
+    f->RealizarVisita1Click();
+    EXPECT_EQ(f->VisitaAtendida, 0);
+    EXPECT_EQ(f->QueryPV.State(), dsBrowse);
+    EXPECT_EQ(itens("pviqtdeate"), "10:4");
+    f->PageControlPV->SetActivePageIndex(1);
     f->bbSimular->Click();
     EXPECT_EQ(itens("pviqtdeate"), "10:0");
     EXPECT_EQ(f->bbSimular->Caption(), "Ativar");
