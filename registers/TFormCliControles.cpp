@@ -476,12 +476,6 @@ TFormCli::TFormCli(QWidget *parent) : TFormBase(parent)
     bbConsultar->OnClick = [this](TObject *s) { bbConsultarClick(s); };
     for (TDBEdit *e : {DBEditParCNPJCPF, DBEditParIERG, DBEditParDes, DBEditParFan, DBEditParRua, DBEditParBai})
         e->OnExit = [this](TObject *s) { ConfereDocumentoInscricao(s); };
-    // While the CNPJ/CPF is typed it has no mask: a CPF may become a CNPJ.
-    // A changed document takes its mask by content again.
-    DBEditParCNPJCPF->OnEnter = [this](TObject *) {
-        if (kv::EmEdicao(&QueryPar))
-            QueryPar.FieldByName(QStringLiteral("parcnpjcpf"))->SetEditMask(QString());
-    };
 
     OnShow = [this](TObject *s) { FormShow(s); };
     OnClose = [this](TObject *s, TCloseAction &a) { FormClose(s, a); };

@@ -200,16 +200,16 @@ TEST_F(MascarasDigitadas, TheDocumentOfEveryPartnerRegisterIsTypedBareAndShownBy
 {
     kv::test::ProgramaDemo programa(QStringLiteral("kelvora"), QStringLiteral("kelvora"));
     ASSERT_FALSE(HasFatalFailure());
-    // The customer and supplier registers drop the mask whenever the
-    // document is entered; the company, employee and supplier's
+    // The supplier register drops the mask whenever the document is
+    // entered; the customer, company, employee and supplier's
     // representative registers only on a new record, keeping it once set.
     const struct {
         const char *tela, *digitado, *mostrado, *mascara;
         bool limpaAoEntrar;
     } casos[] = {
-        {"TFormCli", "73412658928", "734.126.589-28", "000.000.000-00;0;_", true},
-        {"TFormCli", "45832069000110", "45.832.069/0001-10", "00.000.000/0000-00;0;_", true},
-        {"TFormCli", "12ABC34501DE35", "12.ABC.345/01DE-35", "AA.AAA.AAA/AAAA-00;0;_", true},
+        {"TFormCli", "73412658928", "734.126.589-28", "000.000.000-00;0;_", false},
+        {"TFormCli", "45832069000110", "45.832.069/0001-10", "00.000.000/0000-00;0;_", false},
+        {"TFormCli", "12ABC34501DE35", "12.ABC.345/01DE-35", "AA.AAA.AAA/AAAA-00;0;_", false},
         {"TFormForn", "73412658928", "734.126.589-28", "000.000.000-00;0;_", true},
         {"TFormForn", "12ABC34501DE35", "12.ABC.345/01DE-35", "AA.AAA.AAA/AAAA-00;0;_", true},
         {"TFormEmp", "45832069000110", "45.832.069/0001-10", "00.000.000/0000-00;0;_", false},
