@@ -94,6 +94,8 @@ TDMPar::TDMPar(QObject *parent) : QObject(parent)
             f->SetRequired(true);
         }
         ds->FieldByName(QStringLiteral("parcep"))->SetEditMask(QStringLiteral("99.999\\-999;1;_"));
+        for (const char *data : {"pardcad", "pardua"})
+            ds->FieldByName(QString::fromLatin1(data))->SetEditMask(QStringLiteral("!99/99/0000;1;_"));
         ds->FieldByName(QStringLiteral("parcnpjcpf"))->OnChange = [this](TField *f) {
             const QString texto = f->AsString();
             if (!texto.isEmpty() && texto != QLatin1String("*"))

@@ -149,8 +149,13 @@ TDMVen::TDMVen(QObject *parent) : kv::ModuloCadastrosPlanos(parent)
                     {{"cecod", ftInteger, 0, "Código", false},
                      {"cedes", ftString, 40, "Descrição", true},
                      {"cesigla", ftString, 1, "Sigla", true}}});
-    for (const char *data : {"ca_dt_vinc_inicio", "ca_dt_vinc_final"})
-        QCanal_Atendimento.FieldByName(QString::fromLatin1(data))->SetDisplayFormat(QStringLiteral("dd/mm/yyyy"));
+    for (const char *data : {"ca_dt_vinc_inicio", "ca_dt_vinc_final"}) {
+        TField *f = QCanal_Atendimento.FieldByName(QString::fromLatin1(data));
+        f->SetDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        f->SetEditMask(QStringLiteral("!99/99/9999;1;_"));
+    }
+    for (const char *data : {"campdini", "campdfim"})
+        QueryCamp.FieldByName(QString::fromLatin1(data))->SetEditMask(QStringLiteral("!99/99/0000;1;_"));
 
     defineSubtabelas();
     definePapeis();

@@ -3,6 +3,7 @@
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/ui/DigitacaoDecimal.h"
+#include "platform/ui/MascaraVazia.h"
 
 #include <QEvent>
 
@@ -114,6 +115,27 @@ private:
 
 } // namespace
 
+namespace kv {
+
+QString TextoDoCampoNaMascara(const TField *campo, const QString &mascara, bool exibido)
+{
+    const QString texto = exibido ? campo->DisplayText() : campo->Text();
+    if (mascara.isEmpty() || campo->IsNull() || campo->OnGetText
+        || (campo->DataType() != ftDate && campo->DataType() != ftDateTime))
+        return texto;
+    // The places of the year: the mask's characters after its second "/".
+    const QString formato = mascara.section(QLatin1Char(';'), 0, 0);
+    const int barra = int(formato.lastIndexOf(QLatin1Char('/')));
+    int casas = 0;
+    for (int i = barra + 1; barra >= 0 && i < formato.size() && QStringLiteral("09#").contains(formato[i]); ++i)
+        ++casas;
+    if (casas != 2)
+        return texto;
+    return campo->AsDateTime().date().toString(QStringLiteral("dd/MM/yy"));
+}
+
+} // namespace kv
+
 TDBEdit::TDBEdit(QWidget *parent) : kv::DataControl<kv::EditBase>(parent)
 {
     // Whatever field the edit shows now decides whether a typed point is
@@ -138,7 +160,8 @@ TDBEdit::TDBEdit(QWidget *parent) : kv::DataControl<kv::EditBase>(parent)
     // so does a text the program put in.
     installEventFilter(new AoMudarFoco(this, [this] {
         const TField *f = m_link.Field();
-        if (!m_link.modified && f && (text() == f->Text() || text() == f->DisplayText()))
+        const auto mostrado = [&](bool exibido) { return text() == kv::TextoDoCampoNaMascara(f, editMask(), exibido); };
+        if (!m_link.modified && f && (mostrado(false) || mostrado(true)))
             showField();
     }));
     showField();
@@ -156,7 +179,7 @@ void TDBEdit::showField()
     // other one shows the field as it is displayed ("1.234,50"), while the
     // record is inserted or edited too.
     const bool typing = hasFocus() && !m_readOnly && m_link.CanModify();
-    setText(!f ? QString() : typing ? f->Text() : f->DisplayText());
+    setText(!f ? QString() : kv::TextoDoCampoNaMascara(f, mask, !typing));
     m_loading = false;
     updateReadOnly();
 }

@@ -182,7 +182,8 @@ public:
         case Qt::EditRole:
             if (!f)
                 return QString();
-            return index.row() + 1 == ds->RecNo() ? f->Text() : kv::dbgrids::cellText(ds, index.row() + 1, f);
+            return index.row() + 1 == ds->RecNo() ? kv::TextoDoCampoNaMascara(f, f->EditMask())
+                                                  : kv::dbgrids::cellText(ds, index.row() + 1, f);
         case Qt::BackgroundRole:
             return QBrush(kv::toQColor(col->Color()));
         case Qt::ForegroundRole:

@@ -60,8 +60,8 @@ TDMNFProd::TDMNFProd(QObject *dono) : QObject(dono)
     rotulado(QueryNF, "nfnum", "Número", true);
     rotulado(QueryNF, "nfserie", "Série", true);
     rotulado(QueryNF, "nfdemi", "Emissão", true);
-    rotulado(QueryNF, "nfdsai", "Saída", true);
-    rotulado(QueryNF, "nfdlan", "Lançamento", true);
+    rotulado(QueryNF, "nfdsai", "Saída", true)->SetEditMask(QStringLiteral("99/99/9999;1;_"));
+    rotulado(QueryNF, "nfdlan", "Lançamento", true)->SetEditMask(QStringLiteral("!99/99/0000;1;_"));
     rotulado(QueryNF, "nfopnfcod", "Operação da Nota Fiscal", true);
     for (const char *c : {"nfbcicms", "nfvicms", "nfbcicmssub", "nfvicmssub", "nfvp", "nfvf", "nfvs", "nfvodesp",
                           "nfvipi", "nfvodesc", "nfvisento", "nfvoutros", "nfvc"}) {

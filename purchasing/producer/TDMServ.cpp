@@ -66,6 +66,8 @@ TDMServ::TDMServ(QObject *dono) : QObject(dono)
                   {"servdtemi", "Emissão", false},      {"servdtentsai", "Entrada", false}};
     for (const auto &c : campos)
         kv::CampoCadastro(QServ, QString::fromLatin1(c.campo), ftUnknown, 0, QString::fromUtf8(c.rotulo), c.obrigatorio);
+    for (const char *data : {"servdtemi", "servdtentsai"})
+        QServ.FieldByName(QString::fromLatin1(data))->SetEditMask(QStringLiteral("!99/99/9999;1;_"));
     kv::CampoCadastro(QServ, QStringLiteral("servvltotal"), ftUnknown, 0, QStringLiteral("Valor Total"), false)
         ->SetDisplayFormat(QStringLiteral("#,##0.00"));
     DsServ.SetDataSet(&QServ);

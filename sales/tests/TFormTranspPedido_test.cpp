@@ -7,10 +7,12 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/UiTestSupport.h"
 #include "sales/orders/TFormTranspPedido.h"
 #include "sales/tests/ApoioRetaguardaPedido.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QApplication>
 #include <QListWidget>
 
 #include <gtest/gtest.h>
@@ -174,6 +176,34 @@ TEST_F(TransportePedidos, SavingWritesTheThreeColumnsOfTheChangedRowsOnly)
     EXPECT_EQ(pedido(20, 800), "40");
     EXPECT_FALSE(f->Editando());
     EXPECT_FALSE(f->QPv.UpdatesPending());
+}
+
+TEST_F(TransportePedidos, TheDeliveryDateIsTypedInTheGridThroughItsTwoDigitYearMask)
+{
+    // The cell showed "20/03/20" for the 20th of March 2026: a day typed
+    // over it was saved in 2020.
+    f->tbBuscar->Click();
+    f->tbAlterar->Click();
+    ASSERT_TRUE(f->QPv.Locate(QStringLiteral("pvcod;pvempparcod"), QVariantList{801, 10}));
+    kv::test::showActive(f);
+    f->DBGridPedidos->SetFocus();
+    for (int i = 0; i < f->DBGridPedidos->ColumnCount(); ++i)
+        if (f->DBGridPedidos->Columns(i)->FieldName() == "pvdtentrega")
+            f->DBGridPedidos->SetSelectedIndex(i);
+    kv::test::key(Qt::Key_F2);
+    auto *celula = qobject_cast<TMaskEdit *>(QApplication::focusWidget());
+    ASSERT_NE(celula, nullptr) << "the delivery date is not edited through its mask";
+    EXPECT_EQ(celula->EditText(), "20/03/26");
+    celula->setCursorPosition(0);
+    kv::test::type(QStringLiteral("25"));
+    kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f->QPv.FieldByName(QStringLiteral("pvdtentrega"))->AsDate(), QDate(2026, 3, 25));
+
+    kv::ModalScript script;
+    script.press(QStringLiteral("&Sim")).press(QStringLiteral("&OK"));
+    f->tbGravar->Click();
+    EXPECT_EQ(pedido(10, 801), "70|15|2026-03-25|300");
 }
 
 TEST_F(TransportePedidos, GivingUpTheChangesLeavesEveryOrderAsItWas)

@@ -420,6 +420,54 @@ TEST_F(Vinculados, AMaskedColumnIsTypedInTheGridThroughItsFieldsMask)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+TEST_F(Vinculados, ADateUnderATwoDigitYearMaskIsTypedWithItsOwnYear)
+{
+    // A date of 2026 in an edit of "!99/99/00" showed "25/11/20": changing
+    // only its day wrote a date of 2020.
+    tdb.exec("create table entrega (id integer primary key, dt date)");
+    tdb.exec("insert into entrega values (1, '2026-11-25')");
+    TQuery v;
+    v.SetDatabase(&db);
+    v.SQL.SetText("select id, dt from entrega order by id");
+    v.SetCachedUpdates(true);
+    v.SetTableName("entrega");
+    v.SetKeyFieldNames("id");
+    v.Open();
+    v.FieldByName("dt")->SetEditMask("!99/99/00;1;_");
+    TDataSource dv{&v};
+    auto *data = new TDBEdit(&form);
+    data->setGeometry(220, 10, 120, 24);
+    data->SetDataSource(&dv);
+    data->SetDataField("dt");
+    data->show();
+    auto *grade = new TDBGrid(&form);
+    grade->setGeometry(10, 200, 400, 150);
+    grade->SetDataSource(&dv);
+    grade->show();
+    showActive(&form);
+
+    data->SetFocus();
+    EXPECT_EQ(data->displayText(), "25/11/26");
+    data->setCursorPosition(0);
+    type("26");
+    outro->SetFocus();
+    EXPECT_EQ(v.FieldByName("dt")->AsDate(), QDate(2026, 11, 26));
+    EXPECT_EQ(data->text(), "26/11/26") << "once left";
+
+    grade->SetFocus();
+    grade->SetSelectedIndex(1);
+    key(Qt::Key_F2);
+    auto *editor = qobject_cast<TMaskEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr) << "the cell is not edited in a masked edit";
+    EXPECT_EQ(editor->EditText(), "26/11/26");
+    editor->setCursorPosition(0);
+    type("27");
+    key(Qt::Key_Return, Qt::NoModifier, "\r");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(v.FieldByName("dt")->AsDate(), QDate(2026, 11, 27));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 TEST_F(Vinculados, OnlyTheEditBeingTypedInShowsTheEditTextInEveryState)
 {
     tdb.exec("create table val (id integer primary key, vl numeric(15,2))");
