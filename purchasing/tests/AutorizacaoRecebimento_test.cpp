@@ -143,8 +143,9 @@ TEST_F(AutorizacaoRecebimento, LongNamesAreCutToTheirFields)
             EXPECT_EQ(QString::fromLatin1(l), QString("101").leftJustified(12) + QString(40, 'S') + " " + QString(9, 'M')
                                                   + QString(25, 'E') + QString(17, '_').rightJustified(25));
         }
-        if (l.startsWith("4711-1 "))
+        if (l.startsWith("4711-1 ")) {
             EXPECT_EQ(QString::fromLatin1(l).mid(42), QString(50, 'F'));
+        }
     }
     EXPECT_EQ(itens, 1);
 }
