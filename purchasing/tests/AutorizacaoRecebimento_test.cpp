@@ -136,6 +136,10 @@ TEST_F(AutorizacaoRecebimento, LongNamesAreCutToTheirFields)
     const QList<QByteArray> linhas = imprime(1).split('\n');
     int itens = 0;
     for (QByteArray l : linhas) {
+        // The printer's set-up codes and the form feeds take no column.
+        const QByteArray inicio("\x1b\x78\x00\x1b\x50\x1b\x0f\x1b\x32\x1b\x4f\x1b\x2b\x42", 14);
+        if (l.startsWith(inicio))
+            l.remove(0, inicio.size());
         l = l.replace('\f', QByteArray()).replace('\r', QByteArray());
         EXPECT_LE(l.size(), 137) << l.constData();
         if (l.startsWith("101 ")) {

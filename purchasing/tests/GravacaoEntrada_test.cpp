@@ -604,9 +604,9 @@ insert into nfilote (nfilotenfcod, nfiloteprocod, nfiloteuvecod, nfiloteuvedes, 
     };
     const QString antes = estoque();
 
-    // Lot 8 is gone from the lot register: the deletion fails and reverses
-    // nothing.
-    tdb.exec("delete from lote where lotecod = 8");
+    // Lot 8 is registered for another product: the deletion fails and
+    // reverses nothing.
+    tdb.exec("update lote set loteprocod = 2 where lotecod = 8");
     const QString erro = exclui(exclusao(e));
     EXPECT_TRUE(erro.contains(QString::fromUtf8("Lote 8 do produto 1 não encontrado"))) << erro.toStdString();
     EXPECT_EQ(noBanco(QStringLiteral("select nfsta from nf where nfcod = %1").arg(e.nfcod())), "SA");
@@ -614,9 +614,9 @@ insert into nfilote (nfilotenfcod, nfiloteprocod, nfiloteuvecod, nfiloteuvedes, 
     EXPECT_EQ(estoque(), antes);
     EXPECT_EQ(noBanco("select count(*) from estlotemv"), "0");
 
-    // Registered again but never in the company's lot stock: its row is
+    // The product's again but never in the company's lot stock: its row is
     // made with the write-off, as with any first movement of a lot.
-    tdb.exec("insert into lote (lotecod, loteprocod, lotedes) values (8, 1, 'LOTE 8')");
+    tdb.exec("update lote set loteprocod = 1 where lotecod = 8");
     EXPECT_EQ(exclui(exclusao(e)), QString());
     EXPECT_EQ(lotes(), "7:15:0,8:-12:0");
     EXPECT_EQ(noBanco("select string_agg(concat_ws(':', estlotemvlotecod, estlotemvnatcod, estlotemvqtde, "
