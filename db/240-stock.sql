@@ -500,7 +500,10 @@ begin
 end $$;
 
 -- A batch column moved and its movement recorded, in the batch movements
--- (estlotemv) or the pending batch movements (estlotependmv).
+-- (estlotemv) or the pending batch movements (estlotependmv). A registered
+-- batch of the product new to the company gets its stock row with its first
+-- movement, whoever writes it; a batch the register does not know for the
+-- product is refused.
 create function f_estlote_movimenta(
   p_coluna text, p_prefixo text, p_oque text,
   p_emp integer, p_pro integer, p_uvecod integer, p_uvedes text, p_uveun text,
@@ -511,8 +514,12 @@ declare
   v_saldo numeric;
   v_linhas bigint;
 begin
-  execute format('update estlote set %1$I = coalesce(%1$I, 0) + $1 '
-                 'where estloteprocod = $2 and estloteempparcod = $3 and estlotelotecod = $4 returning %1$I', p_coluna)
+  execute format('insert into estlote as e (estloteempparcod, estloteprocod, estlotelotecod, %1$I) '
+                 'select $3, $2, $4, $1 where exists (select 1 from estlote where estloteprocod = $2 and '
+                 'estloteempparcod = $3 and estlotelotecod = $4) or exists (select 1 from lote where lotecod = $4 '
+                 'and coalesce(loteprocod, ltprocod) = $2) '
+                 'on conflict (estloteprocod, estloteempparcod, estlotelotecod) '
+                 'do update set %1$I = coalesce(e.%1$I, 0) + excluded.%1$I returning e.%1$I', p_coluna)
      into v_saldo using p_delta, p_pro, p_emp, p_lote;
   get diagnostics v_linhas = row_count;
   if v_linhas = 0 then

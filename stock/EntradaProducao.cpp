@@ -78,11 +78,8 @@ void movimenta(int empresa, int produto, const Embalagem &emb, const char *natur
 void movimentaLote(int empresa, int produto, const Embalagem &emb, int lote, const char *natureza, const Decimal &qtde,
                    int ordem, const QString &historico)
 {
-    // A batch entering this company for the first time has no stock row
-    // here yet; the movement needs one to move.
-    ExecutaSQL(QStringLiteral("insert into estlote (estloteempparcod, estloteprocod, estlotelotecod, estloteqtde, "
-                              "estloteqtdepend) values (:0, :1, :2, 0, 0) on conflict do nothing"),
-               QVariantList{empresa, produto, lote});
+    // A batch entering this company for the first time gets its stock row
+    // here with this movement (f_estlote_movimenta).
     ExecutaSQL(QStringLiteral("select f_insert_estlotemv(:0, :1, :2, cast(:3 as text), cast(:4 as text), cast(:5 as "
                               "numeric),:6, cast(:7 as text), cast(:8 as text), cast(:9 as numeric),cast(:10 as text), "
                               "cast(:11 as text), :12, :13)"),

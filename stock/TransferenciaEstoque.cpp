@@ -733,11 +733,8 @@ TransferenciaGravada TTransferenciaEstoque::Grava(int usuario, const std::functi
             const QVariant produto = lote[QStringLiteral("nfiloteprocod")];
             const QVariant codLote = lote[QStringLiteral("nfilotelotecod")];
             if (entraEstoque) {
-                // A batch new to the destination gets its stock row there, so
-                // that the entry has a row to move.
-                ExecutaSQL(QStringLiteral("insert into estlote (estloteempparcod, estloteprocod, estlotelotecod, "
-                                          "estloteqtde) values (:0, :1, :2, 0) on conflict do nothing"),
-                           QVariantList{c.destino, produto, codLote});
+                // A batch new to the destination gets its stock row there with
+                // this movement (f_estlote_movimenta).
                 ExecutaSQL(SqlMovimentoLote,
                            QVariantList{c.destino, produto, lote[QStringLiteral("nfiloteuvecod")],
                                         lote[QStringLiteral("nfiloteuvedes")], lote[QStringLiteral("nfiloteuveun")],

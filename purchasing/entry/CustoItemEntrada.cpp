@@ -198,22 +198,23 @@ AtribuicoesEst RestauraUltimaEntrada(const DadosOperacao &operacao, int nfcod, i
     using namespace custoitementrada;
     if (!operacao.cv)
         return {};
-    const auto linhas = AbreConsulta(
-        QStringLiteral("select nficustoreal, nfinfnum, nfinfserie, nfinfparcod, nfinfempparcod, nfcod, nfdtemi, "
-                       "nfiprocod, nfiqtde, nfiuvemult, nfivl, nfivlfrete, nfivlipi, nfivldesc, nfivlicmsst, "
-                       "nfivloutrasdesp, nficustocompra, nfivldespnrat, nfialiqicms, nfivlicms, nfivlseguro, "
-                       "nfialiqpis, nfialiqcofins, nfivlpis, nfivlcofins, nfivloutrasdespforn, nfialiqicmsefet, "
-                       "nfivlicmsefet from nfi join nf on nfcod = nfinfcod join opnf on opnfcod = nfopnfcod "
-                       "where nfiprocod = :0 and nfinfempparcod = :1 and opnfnat = 'E' and opnftopnfcod = 'CO' "
-                       "and opnfsta in ('GC','G') and opnfcv = 'S' and nfsta <> 'EX' "
-                       "order by nfdtemi desc, nfcod desc limit 3"),
-        QVariantList{produto, empresa});
-    if (!linhas->IsEmpty() && InteiroCampo(*linhas, "nfcod") != nfcod)
+    // The latest line of the product; when it is the deleted entry's, the
+    // latest line of another entry gives the data, however many lines of the
+    // product the deleted entry holds.
+    const QString sql = QStringLiteral(
+        "select nficustoreal, nfinfnum, nfinfserie, nfinfparcod, nfinfempparcod, nfcod, nfdtemi, "
+        "nfiprocod, nfiqtde, nfiuvemult, nfivl, nfivlfrete, nfivlipi, nfivldesc, nfivlicmsst, "
+        "nfivloutrasdesp, nficustocompra, nfivldespnrat, nfialiqicms, nfivlicms, nfivlseguro, "
+        "nfialiqpis, nfialiqcofins, nfivlpis, nfivlcofins, nfivloutrasdespforn, nfialiqicmsefet, "
+        "nfivlicmsefet from nfi join nf on nfcod = nfinfcod join opnf on opnfcod = nfopnfcod "
+        "where nfiprocod = :0 and nfinfempparcod = :1 and opnfnat = 'E' and opnftopnfcod = 'CO' "
+        "and opnfsta in ('GC','G') and opnfcv = 'S' and nfsta <> 'EX' and nfcod <> :2 "
+        "order by nfdtemi desc, nfcod desc limit 1");
+    const auto ultima = AbreConsulta(sql, QVariantList{produto, empresa, 0});
+    if (!ultima->IsEmpty() && InteiroCampo(*ultima, "nfcod") != nfcod)
         return {};
-    // The latest line of another entry than the deleted one gives the data.
-    while (!linhas->Eof() && InteiroCampo(*linhas, "nfcod") == nfcod)
-        linhas->Next();
-    if (linhas->Eof()) {
+    const auto linhas = AbreConsulta(sql, QVariantList{produto, empresa, nfcod});
+    if (linhas->IsEmpty()) {
         AtribuicoesEst zerados;
         for (const char *coluna :
              {"estcustoreal", "estvlnfultentr", "estvloutrosdespfornultentr", "estvlfreteultentr", "estvldescultentr",

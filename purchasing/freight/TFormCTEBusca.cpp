@@ -36,7 +36,7 @@ QString SQLBuscaCTe(const FiltroBuscaCTe &f, QVariantList &valores)
     QStringList l;
     l << QStringLiteral("select cfrete_id, cfrete_empparcod, cfrete_conhecimento, cfrete_serie, pardes as Transp, "
                         "cfrete_dlan, cfrete_demi, cfrete_comp_totalserv")
-      << QStringLiteral("from cfrete ") << QStringLiteral("     join par on cfrete_fornecedor_cod = parcod ")
+      << QStringLiteral("from cfrete ") << QStringLiteral("     left join par on cfrete_fornecedor_cod = parcod ")
       << QStringLiteral(" where cfrete_tipo = %1 ").arg(ParametroSQL(valores, QString(f.tipo)));
     if (!f.qualquerData) {
         const QString coluna = f.porEmissao ? QStringLiteral("cfrete_demi") : QStringLiteral("cfrete_dlan");

@@ -43,8 +43,8 @@ QString SQLConsultaCFrete(const FiltroConsultaCFrete &f, QVariantList &valores)
     l << QStringLiteral("select cfrete_id, cfrete_conhecimento, cfrete_dlan, cfrete_demi, cfrete_fornecedor_cod, "
                         "t.pardes as transp_des, t.parfan as transp_fan, cfrete_remetente_cod, r.pardes as remet_des, "
                         "r.parfan as remet_fan, cfrete_valornotas")
-      << QStringLiteral("from cfrete") << QStringLiteral("join par t on t.parcod = cfrete_fornecedor_cod")
-      << QStringLiteral("join par r on r.parcod = cfrete_remetente_cod") << QStringLiteral("where 1 = 1");
+      << QStringLiteral("from cfrete") << QStringLiteral("left join par t on t.parcod = cfrete_fornecedor_cod")
+      << QStringLiteral("left join par r on r.parcod = cfrete_remetente_cod") << QStringLiteral("where 1 = 1");
     if (!f.qualquerData) {
         const QString coluna = f.porEmissao ? QStringLiteral("cfrete_demi") : QStringLiteral("cfrete_dlan");
         const QString de = ParametroSQL(valores, f.de);

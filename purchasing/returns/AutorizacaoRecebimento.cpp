@@ -15,14 +15,16 @@ namespace {
 
 constexpr int LinhasPorPagina = 60;
 
+// Every field is cut to its width: a longer text would push the columns
+// after it and run the line past the form's width.
 QString esqAut(const QString &t, int largura)
 {
-    return Alinha(t, largura, QStringLiteral("e"), false);
+    return Alinha(t.left(largura), largura, QStringLiteral("e"), false);
 }
 
 QString dirAut(const QString &t, int largura)
 {
-    return Alinha(t, largura, QStringLiteral("d"), false);
+    return Alinha(t.left(largura), largura, QStringLiteral("d"), false);
 }
 
 class FolhaAutorizacao

@@ -126,6 +126,34 @@ TEST_F(AutorizacaoRecebimento, SixtyItemsInTwoCopiesMatchTheGoldenFileAndThePage
     EXPECT_EQ(linha(p2[21]), QString(137, '-'));
 }
 
+// Long segment, brand, sub-segment and supplier names are cut to their
+// fields: every column stays where the header puts it and no line runs past
+// the form's 137 columns.
+TEST_F(AutorizacaoRecebimento, LongNamesAreCutToTheirFields)
+{
+    tdb.exec("update seg set segdes = repeat('S', 40); update marcas set marcasdes = repeat('M', 40); "
+             "update sseg set ssegdes = repeat('E', 40); update par set pardes = repeat('F', 60) where parcod = 20");
+    const QList<QByteArray> linhas = imprime(1).split('\n');
+    int itens = 0;
+    for (QByteArray l : linhas) {
+        // The printer's set-up codes and the form feeds take no column.
+        const QByteArray inicio("\x1b\x78\x00\x1b\x50\x1b\x0f\x1b\x32\x1b\x4f\x1b\x2b\x42", 14);
+        if (l.startsWith(inicio))
+            l.remove(0, inicio.size());
+        l = l.replace('\f', QByteArray()).replace('\r', QByteArray());
+        EXPECT_LE(l.size(), 137) << l.constData();
+        if (l.startsWith("101 ")) {
+            ++itens;
+            EXPECT_EQ(QString::fromLatin1(l), QString("101").leftJustified(12) + QString(40, 'S') + " " + QString(9, 'M')
+                                                  + QString(25, 'E') + QString(17, '_').rightJustified(25));
+        }
+        if (l.startsWith("4711-1 ")) {
+            EXPECT_EQ(QString::fromLatin1(l).mid(42), QString(50, 'F'));
+        }
+    }
+    EXPECT_EQ(itens, 1);
+}
+
 TEST_F(AutorizacaoRecebimento, TheScreenFindsOnlyEntryInvoicesAndChecksItsFilters)
 {
     auto *f = new TFormAutRec;

@@ -68,8 +68,11 @@ struct Busca : Fretes {
 
 TEST_F(Busca, AnyDateListsTheBillsOfTheScreensModeNewestFirst)
 {
+    // Bill 5 was saved without a carrier (only the operation is required).
+    tdb.exec("insert into cfrete (cfrete_id, cfrete_empparcod, cfrete_tipo, cfrete_conhecimento, cfrete_serie, "
+             "cfrete_dlan) values (5, 10, 'E', 75, '1', '2026-05-13')");
     b->cbQualquerData->setChecked(true);
-    EXPECT_EQ(seleciona(0), "4 3 1");
+    EXPECT_EQ(seleciona(0), "5 4 3 1");
     // The exit screen finds its own bills, not the entry ones.
     EXPECT_EQ(seleciona(1), "2");
 }
@@ -216,15 +219,15 @@ struct Consulta : Fretes {
     }
 };
 
-TEST_F(Consulta, AnyDateListsEveryBillWithASenderByDateOfUse)
+TEST_F(Consulta, AnyDateListsEveryBillByDateOfUse)
 {
     c->cbQualquerData->setChecked(true);
-    // Both directions; bill 3 has no sender.
-    EXPECT_EQ(seleciona(), "4 1 2");
+    // Both directions; bill 3, saved without a sender, is listed too.
+    EXPECT_EQ(seleciona(), "4 1 2 3");
     EXPECT_EQ(c->PageControl1->ActivePageIndex(), 1);
     c->cbCrescente->setChecked(false);
     c->rgOrdem->SetItemIndex(3);
-    EXPECT_EQ(seleciona(), "1 4 2");
+    EXPECT_EQ(seleciona(), "1 4 3 2");
 }
 
 TEST_F(Consulta, FiltersOfTheQuery)
@@ -272,7 +275,7 @@ TEST_F(Consulta, TheSelectedBillShowsItsInvoicesAndInstalments)
 TEST_F(Consulta, AColumnTitleSearchesItsColumn)
 {
     c->cbQualquerData->setChecked(true);
-    ASSERT_EQ(seleciona(), "4 1 2");
+    ASSERT_EQ(seleciona(), "4 1 2 3");
     for (TDBGrid *g : {c->GridCFrete, c->GridNotas, c->GridParcelas})
         ASSERT_TRUE(g->OnTitleClick) << g->objectName().toStdString();
     c->QCFrete.First();

@@ -255,6 +255,20 @@ TEST_F(UltimaEntradaRestaurada, DeletingTheLatestEntryPutsBackThePreviousOnesDat
     EXPECT_EQ(ultima(1), "2026-06-10 12 2 20 60 4 0.1 0.2 18 0.72 12 2.88 9.25 0.37 21 20.5");
 }
 
+// July's entry brought the rice on three lines (two more packagings):
+// May's and June's entries are still there, so the deletion restores June's
+// and never resets the product's costs.
+TEST_F(UltimaEntradaRestaurada, AnEntryWithManyLinesOfTheProductStillRestoresThePreviousOne)
+{
+    tdb.exec(R"(
+insert into nfi (nfinfcod, nfinfempparcod, nfinfnum, nfinfserie, nfinfparcod, nfiprocod, nfiuvecod, nfiqtde,
+                 nfiuvemult, nfivl, nfivldesc, nfivlfrete, nfialiqicms, nfivlicms) values
+  (803, 10, 13, '1', 20, 1, 12, 4, 1, 20, 0, 0, 18, 3.6), (803, 10, 13, '1', 20, 1, 13, 2, 12, 120, 0, 0, 18, 21.6);
+)");
+    aplica(803, 1);
+    EXPECT_EQ(ultima(1), "2026-06-10 12 2 20 60 4 0.1 0.2 18 0.72 12 2.88 9.25 0.37 21 20.5");
+}
+
 TEST_F(UltimaEntradaRestaurada, DeletingAnEarlierEntryOrOneThatComputesNoCostChangesNothing)
 {
     const QString antes = ultima(1);

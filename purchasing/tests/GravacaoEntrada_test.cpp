@@ -605,7 +605,9 @@ insert into nfilote (nfilotenfcod, nfiloteprocod, nfiloteuvecod, nfiloteuvedes, 
     };
     const QString antes = estoque();
 
-    // Lot 8 is gone from the company: the deletion fails and reverses nothing.
+    // Lot 8 is registered for another product: the deletion fails and
+    // reverses nothing.
+    tdb.exec("update lote set loteprocod = 2 where lotecod = 8");
     const QString erro = exclui(exclusao(e));
     EXPECT_TRUE(erro.contains(QString::fromUtf8("Lote 8 do produto 1 não encontrado"))) << erro.toStdString();
     EXPECT_EQ(noBanco(QStringLiteral("select nfsta from nf where nfcod = %1").arg(e.nfcod())), "SA");
@@ -613,9 +615,11 @@ insert into nfilote (nfilotenfcod, nfiloteprocod, nfiloteuvecod, nfiloteuvedes, 
     EXPECT_EQ(estoque(), antes);
     EXPECT_EQ(noBanco("select count(*) from estlotemv"), "0");
 
-    tdb.exec("insert into estlote (estloteempparcod, estloteprocod, estlotelotecod, estloteqtde) values (10, 1, 8, 12)");
+    // The product's again but never in the company's lot stock: its row is
+    // made with the write-off, as with any first movement of a lot.
+    tdb.exec("update lote set loteprocod = 1 where lotecod = 8");
     EXPECT_EQ(exclui(exclusao(e)), QString());
-    EXPECT_EQ(lotes(), "7:15:0,8:0:0");
+    EXPECT_EQ(lotes(), "7:15:0,8:-12:0");
     EXPECT_EQ(noBanco("select string_agg(concat_ws(':', estlotemvlotecod, estlotemvnatcod, estlotemvqtde, "
                       "estlotemvhistorico), ',' order by estlotemvlotecod) from estlotemv"),
               QString::fromUtf8("7:S:10:BAIXANDO LOTE - EXCLUSÃO DE NOTA DE ENTRADA,"

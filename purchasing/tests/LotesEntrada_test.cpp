@@ -146,6 +146,67 @@ TEST_F(LotesEntrada, TheSecondOfTwoWorkstationsSavingOneEntryIsRefused)
     EXPECT_EQ(q("select count(*) from estlotemv"), "0");
 }
 
+// Lot 4 of the rice is registered but has never been in company 10's stock:
+// its first movement makes its stock row, whichever way the entry reaches it.
+struct CasoLoteNovo {
+    const char *nome;
+    const char *preparo;
+    QList<TNFILote> (*atuais)();
+    const char *estoque;
+    const char *linhas;
+};
+
+struct LoteNovo : LotesEntrada, ::testing::WithParamInterface<CasoLoteNovo> {
+    LoteNovo() { tdb.exec("insert into lote (lotecod, loteprocod, lotedes, lotepartida) values (4, 1, 'LOTE D', 'P4')"); }
+};
+
+TEST_P(LoteNovo, TheSaveMakesTheLotsStockRowWithItsFirstMovement)
+{
+    const CasoLoteNovo &c = GetParam();
+    if (*c.preparo)
+        tdb.exec(c.preparo);
+    const QList<TNFILote> anteriores = kv::CarregarLotesAnteriores(200);
+    kv::GravaLotesEntrada(200, anteriores, c.atuais ? c.atuais() : anteriores, 101);
+    EXPECT_EQ(estoque(), c.estoque);
+    EXPECT_EQ(linhas(), c.linhas);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, LoteNovo,
+    ::testing::Values(
+        CasoLoteNovo{"WholeEntryWithoutLotsIntoTheNewLot", "delete from nfilote",
+                     [] { return QList<TNFILote>{LotesEntrada::lote(4, "10")}; },
+                     "1:36.00/0.00 2:24.00/0.00 3:0.00/0.00 4:60.00/0.00", "4:10.00/0.00"},
+        CasoLoteNovo{"TwoUnitsFromLot2IntoTheNewLot", "",
+                     [] {
+                         return QList<TNFILote>{LotesEntrada::lote(1, "6"), LotesEntrada::lote(2, "2"),
+                                                LotesEntrada::lote(4, "2")};
+                     },
+                     "1:36.00/0.00 2:12.00/0.00 3:0.00/0.00 4:12.00/0.00", "1:6.00/0.00 2:2.00/0.00 4:2.00/0.00"},
+        // The entry wrote lot 4 into its lines, and the company never had it.
+        CasoLoteNovo{"LotsTheEntryWroteSavedUnchanged",
+                     "update nfilote set nfilotelotecod = 4 where nfilotelotecod = 2; "
+                     "delete from estlote where estlotelotecod = 2",
+                     nullptr, "1:36.00/0.00 3:0.00/0.00 4:0.00/0.00", "1:6.00/0.00 4:4.00/0.00"}),
+    [](const ::testing::TestParamInfo<CasoLoteNovo> &i) { return std::string(i.param.nome); });
+
+// A lot the register does not know for the product (lot 5 is the beans')
+// is refused, and nothing of the save stays.
+TEST_F(LotesEntrada, ALotTheRegisterDoesNotKnowForTheProductIsRefused)
+{
+    tdb.exec("insert into lote (lotecod, loteprocod, lotedes, lotepartida) values (5, 2, 'FEIJAO A', 'F1')");
+    QString mensagem;
+    try {
+        kv::GravaLotesEntrada(200, kv::CarregarLotesAnteriores(200), {lote(1, "6"), lote(2, "2"), lote(5, "2")}, 101);
+    } catch (const Exception &e) {
+        mensagem = e.Message();
+    }
+    EXPECT_TRUE(mensagem.contains("Lote 5 do produto 1 não encontrado")) << mensagem.toStdString();
+    EXPECT_EQ(estoque(), "1:36.00/0.00 2:24.00/0.00 3:0.00/0.00");
+    EXPECT_EQ(linhas(), "1:6.00/0.00 2:4.00/0.00");
+    EXPECT_EQ(q("select count(*) from estlotemv"), "0");
+}
+
 struct TelaEntrLote : LotesEntrada {
     TFormEntrLote *f = nullptr;
     TelaEntrLote()
