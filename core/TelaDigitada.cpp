@@ -42,6 +42,37 @@ struct Celula {
     QVariant marca;
 };
 
+// An edit tied to a field draws it through the field's mask when it is
+// drawn; a handler may change the mask after (the document's, dropped while
+// another box is typed), and the edit goes on showing what it drew. Read
+// and drawn again through the edit's own (protected) mask and redraw.
+struct Desenho : TDBEdit {
+    static QString mascara(const TDBEdit &e) { return (e.*(&Desenho::editMask))(); }
+    // Draws the field again through `mascara`, the field's own mask left
+    // as it is.
+    static void redesenha(TDBEdit &e, const QString &mascara)
+    {
+        TField *f = e.Field();
+        if (!f || mascara == Desenho::mascara(e))
+            return;
+        const QString propria = f->EditMask();
+        f->SetEditMask(mascara);
+        (e.*(&Desenho::showField))();
+        f->SetEditMask(propria);
+    }
+};
+
+// The key read from the new record before the copy went back, given to it
+// again when it is being inserted without one.
+void mantemChaveSorteada(TDataSet &ds, const QString &campo, int chave)
+{
+    if (chave <= 0 || !ds.Active() || ds.State() != dsInsert)
+        return;
+    TField *f = ds.FieldByName(campo);
+    if (f->AsInteger() <= 0)
+        f->SetAsInteger(chave);
+}
+
 } // namespace teladigitada
 
 namespace kv {
@@ -61,6 +92,10 @@ struct TelaDigitada::Controle {
         if (teladigitada::ligadoAoCampo(w)) {
             if (auto *e = qobject_cast<QLineEdit *>(w))
                 somenteLeitura = e->isReadOnly();
+            // The mask the edit showed its field through (a handler may
+            // have changed the field's since).
+            if (auto *e = dynamic_cast<TDBEdit *>(w))
+                valor = teladigitada::Desenho::mascara(*e);
             return;
         }
         if (auto *e = qobject_cast<QLineEdit *>(w)) {
@@ -102,6 +137,8 @@ struct TelaDigitada::Controle {
         if (w->testAttribute(Qt::WA_ForceDisabled) != desabilitado)
             w->setEnabled(!desabilitado);
         if (teladigitada::ligadoAoCampo(w)) {
+            if (auto *e = dynamic_cast<TDBEdit *>(w); e && valor.isValid())
+                teladigitada::Desenho::redesenha(*e, valor.toString());
             if (auto *e = qobject_cast<QLineEdit *>(w))
                 e->setReadOnly(somenteLeitura);
             return;
@@ -158,9 +195,14 @@ TelaDigitada::TelaDigitada(QWidget *tela, std::initializer_list<TDataSet *> data
 
 TelaDigitada::TelaDigitada(QWidget *tela, const std::vector<TDataSet *> &datasets)
 {
-    for (TDataSet *ds : datasets)
-        if (ds)
-            m_datasets.emplace_back(ds, ds->TakeSnapshot());
+    for (TDataSet *ds : datasets) {
+        if (!ds)
+            continue;
+        m_datasets.emplace_back(ds, ds->TakeSnapshot());
+        auto &mascaras = m_mascaras.emplace_back();
+        for (const TField *f : ds->Fields())
+            mascaras.emplace_back(f->FieldName(), f->EditMask());
+    }
     if (!tela)
         return;
     for (QWidget *w : tela->findChildren<QWidget *>()) {
@@ -209,25 +251,22 @@ void TelaDigitada::Restaura()
             && (f->DataType() == ftInteger || f->DataType() == ftSmallint || f->DataType() == ftLargeint);
         sorteadas.emplace_back(inteira ? f->FieldName() : QString(), inteira ? f->AsInteger() : 0);
     }
-    for (const auto &[ds, copia] : m_datasets)
-        ds->RestoreSnapshot(*std::static_pointer_cast<const TDataSet::Snapshot>(copia));
+    for (size_t i = 0; i < m_datasets.size(); ++i) {
+        TDataSet *ds = m_datasets[i].first;
+        // The masks first: putting the records back draws the controls.
+        for (const auto &[nome, mascara] : m_mascaras[i])
+            if (TField *f = ds->FindField(nome); f && f->EditMask() != mascara)
+                f->SetEditMask(mascara);
+        ds->RestoreSnapshot(*std::static_pointer_cast<const TDataSet::Snapshot>(m_datasets[i].second));
+    }
     for (const auto &volta : m_valores)
         volta();
     for (const auto &c : m_controles)
         c->restaura();
     for (size_t i = 0; i < m_chaves.size(); ++i)
-        MantemChaveSorteada(*m_chaves[i].first, sorteadas[i].first, sorteadas[i].second);
+        teladigitada::mantemChaveSorteada(*m_chaves[i].first, sorteadas[i].first, sorteadas[i].second);
     for (const auto &redesenha : m_redesenhos)
         redesenha();
-}
-
-void MantemChaveSorteada(TDataSet &ds, const QString &campo, int chave)
-{
-    if (chave <= 0 || !ds.Active() || ds.State() != dsInsert)
-        return;
-    TField *f = ds.FieldByName(campo);
-    if (f->AsInteger() <= 0)
-        f->SetAsInteger(chave);
 }
 
 } // namespace kv

@@ -12,8 +12,9 @@
 //
 // Leaving the scope without Gravada() (a return, an exception, EAbort) puts
 // back, in this order: each dataset's records with their pending updates,
-// its state (the record being edited or inserted still so) and current
-// record; each value given to Guarda; what the screen's own controls (those
+// its state (the record being edited or inserted still so), current record
+// and its fields' edit masks (the controls tied to them are drawn through
+// the masks they showed); each value given to Guarda; what the screen's own controls (those
 // not tied to a field) held: texts, choices, checks, dates, the cells of
 // string grids, labels, and which controls were enabled or read-only; then
 // the screen's redraw. The page shown and the focus stay where the failure
@@ -57,8 +58,11 @@ public:
     void AoRestaurar(std::function<void()> redesenha);
     // The key a sequence gives the record being inserted in `ds` (field
     // `campo`; none: its first field, the key of a CRUD screen's record)
-    // while it is saved stays with it when the save fails: read before the
-    // copy goes back, kept by MantemChaveSorteada.
+    // while it is saved stays with it when the save fails: read from the new
+    // record before the copy goes back, and put back into it when it is
+    // being inserted again without a key. The sequence has moved on, so no
+    // one else gets that number, and the next "Gravar" writes it instead of
+    // drawing another and leaving a gap.
     void MantemChave(TDataSet &ds, const QString &campo = QString());
 
     // The save went through: nothing is given back.
@@ -73,18 +77,14 @@ public:
 private:
     struct Controle;
     std::vector<std::pair<TDataSet *, std::shared_ptr<const void>>> m_datasets;
+    // Each dataset's fields' edit masks by name (a document's mask follows
+    // what was typed in it).
+    std::vector<std::vector<std::pair<QString, QString>>> m_mascaras;
     std::vector<std::function<void()>> m_valores;
     std::vector<std::function<void()>> m_redesenhos;
     std::vector<std::pair<TDataSet *, QString>> m_chaves;
     std::vector<std::unique_ptr<Controle>> m_controles;
     bool m_gravada = false, m_restaurada = false;
 };
-
-// A new record given back by a failed save keeps the key its post drew from
-// a sequence (called from AoRestaurar, with the key read after the post):
-// the sequence has moved on, so no one else gets that number, and the next
-// "Gravar" writes it instead of drawing another and leaving a gap. Nothing
-// changes when the record is no longer being inserted or already has a key.
-void MantemChaveSorteada(TDataSet &ds, const QString &campo, int chave);
 
 } // namespace kv

@@ -911,6 +911,17 @@ end $$;
 create trigger nfilote_nota before insert or update on nfilote
   for each row execute function f_trg_nfilote_nota();
 
+-- Whether an operation numbers its invoices in a company, and by which
+-- layout: the company's link (eol) names a layout that has a sequence in
+-- the company (el); null when either is missing. Every question of that
+-- kind asks here: the program before a save (TemNumeracaoNotaFiscal), the
+-- invoicing's refusals and f_seqnf.
+create or replace function f_layout_numeracao_nf(p_empresa integer, p_operacao integer) returns integer
+language sql stable as $$
+  select eollaycod from eol join el on elempparcod = eolempparcod and ellaycod = eollaycod
+   where eolempparcod = p_empresa and eolopnfcod = p_operacao
+$$;
+
 -- Invoice numbering. An operation leads to its print layout through the
 -- company's link (eol) and the layout to the company's sequence (el): the
 -- next number is the sequence's last number (elseq, twin of elnfnum) plus
@@ -948,7 +959,7 @@ language plpgsql as $$
 declare
   v_layout integer;
 begin
-  select eollaycod into v_layout from eol where eolempparcod = p_empresa and eolopnfcod = p_operacao;
+  v_layout := f_layout_numeracao_nf(p_empresa, p_operacao);
   if v_layout is not null then
     update el set elseq = coalesce(elseq, 0) + 1
      where elempparcod = p_empresa and ellaycod = v_layout
@@ -1236,8 +1247,7 @@ begin
      or not exists (select 1 from pvi where pvipvempparcod = p_empresa and pvipvcod = p_pedido and pviqtdeatecar > 0) then
     return next 'Pedido ' || p_pedido || ' sem itens atendidos.';
   end if;
-  if not exists (select 1 from eol join el on elempparcod = eolempparcod and ellaycod = eollaycod
-                  where eolempparcod = p_empresa and eolopnfcod = p.pvopnfcod) then
+  if f_layout_numeracao_nf(p_empresa, p.pvopnfcod) is null then
     return next 'Pedido ' || p_pedido || ': a operação ' || coalesce(p.pvopnfcod::text, '') || ' não tem numeração de '
                 || 'notas fiscais na empresa ' || p_empresa || '.';
   end if;
@@ -1574,8 +1584,7 @@ begin
   -- invoice takes no goods, batches or receivable again.
   v_documenta := p.pvindicepvcod is not null;
   select * into o from opnf where opnfcod = p.pvopnfcod;
-  if not exists (select 1 from eol join el on elempparcod = eolempparcod and ellaycod = eollaycod
-                  where eolempparcod = p_empresa and eolopnfcod = p.pvopnfcod) then
+  if f_layout_numeracao_nf(p_empresa, p.pvopnfcod) is null then
     return query select 0, 0, ''::text,
       'Pedido ' || p_pedido || ': a operação ' || coalesce(p.pvopnfcod::text, '') || ' não tem numeração de notas '
       || 'fiscais na empresa ' || p_empresa || '.';

@@ -6,7 +6,6 @@
 #include "core/RotinasTexto.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
-#include "core/TelaDigitada.h"
 #include "core/ValidarCampo.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDataSet.h"
@@ -45,11 +44,6 @@ void TravaDocumento(TDataSet *par, TDBEdit *edit)
     const bool travado = DocumentoParceiroTravado(*par);
     documento->SetReadOnly(travado);
     edit->SetReadOnly(travado);
-}
-
-void MantemCodigoSorteado(TDataSet &par, int codigo)
-{
-    MantemChaveSorteada(par, QStringLiteral("parcod"), codigo);
 }
 
 bool GravaParceiroComPapel(const void *dono, TDataSet &par, TDataSet &papel, TPageControl *paginas,

@@ -33,9 +33,6 @@ void TravaDocumento(TDataSet *par, TDBEdit *edit);
 // role row. A failure is rolled back and shown (a refused field on its tab);
 // then false, and the screen gives back what it copied before posting
 // (`TelaDigitada`).
-// After a failed save has given a new partner back as typed: the code its
-// post drew stays his for the next attempt.
-void MantemCodigoSorteado(TDataSet &par, int codigo);
 bool GravaParceiroComPapel(const void *dono, TDataSet &par, TDataSet &papel, TPageControl *paginas,
                            const std::function<void(int codigo)> &passos);
 // Deletes the role row after the confirmation that names the partner; a

@@ -481,17 +481,15 @@ void TFormCli::tbGravarClick(TObject *)
     const bool inserindo = QueryCli.State() == dsInsert || QueryCli.UpdateStatus() == usInserted;
     // Nothing stored gives the customer back as typed, a new one still new,
     // with the code its post drew for another attempt.
-    int sorteado = 0;
     kv::TelaDigitada digitada(this, {&QueryPar, &QueryCli, &QueryCliPlPg, &QueryCliEnd, &QueryCliLp,
                                      &Consulta->QueryEstCli, DMVen ? &DMVen->QueryCliTC : nullptr});
     for (QString &lido : m_lidos)
         digitada.Guarda(lido);
-    digitada.AoRestaurar([this, &sorteado] { kv::MantemCodigoSorteado(QueryPar, sorteado); });
+    digitada.MantemChave(QueryPar, QStringLiteral("parcod"));
     if (!kv::ConfereCodigoFocado(this, m_lookups))
         return;
     if (!kv::PostaCadastro(QueryPar, PageControl1))
         return;
-    sorteado = QueryPar.FieldByName(QStringLiteral("parcod"))->AsInteger();
     if (grava(inserindo))
         digitada.Gravada();
 }

@@ -473,12 +473,10 @@ void TFormEmp::tbGravarClick(TObject *)
         {DBEditMatriz, [this](QObject *s, quint8 t, QString &sql) { RetornaSQLMatriz(s, t, sql); }}};
     // Nothing stored gives the company back as typed, with the code its post
     // drew for another attempt.
-    int sorteado = 0;
     kv::TelaDigitada digitada(this, {&QueryPar, &QueryEmp});
-    digitada.AoRestaurar([this, &sorteado] { kv::MantemCodigoSorteado(QueryPar, sorteado); });
+    digitada.MantemChave(QueryPar, QStringLiteral("parcod"));
     if (!kv::ConfereCodigoFocado(this, lookups) || !kv::PostaCadastro(QueryPar, PageControl1))
         return;
-    sorteado = QueryPar.FieldByName(QStringLiteral("parcod"))->AsInteger();
     if (grava())
         digitada.Gravada();
 }

@@ -1067,11 +1067,10 @@ void TFormForn::tbGravarClick(TObject *)
     const bool inserindo = QueryForn.State() == dsInsert || QueryForn.UpdateStatus() == usInserted;
     // Nothing stored gives the supplier back as typed, a new one still new,
     // with the code its post drew for another attempt.
-    int sorteado = 0;
     kv::TelaDigitada digitada(this, {&QueryPar, &QueryForn, &QueryFTP, &QFornRep, &QueryCFOP_Reverso,
                                      &QueryCST_Reverso, &QueryCSTIPI_Reverso});
     digitada.Guarda(m_condicaoLida);
-    digitada.AoRestaurar([this, &sorteado] { kv::MantemCodigoSorteado(QueryPar, sorteado); });
+    digitada.MantemChave(QueryPar, QStringLiteral("parcod"));
     if (!kv::ConfereCodigoFocado(this, m_lookups))
         return;
     TField *documento = QueryPar.FieldByName(QStringLiteral("parcnpjcpf"));
@@ -1094,7 +1093,6 @@ void TFormForn::tbGravarClick(TObject *)
         Mensagem(e.message(), 4);
         return;
     }
-    sorteado = QueryPar.FieldByName(QStringLiteral("parcod"))->AsInteger();
     if (grava(inserindo))
         digitada.Gravada();
 }

@@ -570,12 +570,10 @@ void TFormFun::tbGravarClick(TObject *)
                             static_cast<QWidget *>(DBEditCC), static_cast<QWidget *>(DBEditEmp)})
         lookups.emplace_back(codigo, [this](QObject *s, quint8 t, QString &sql) { RetornaSQL(s, t, sql); });
     // Nothing stored gives the employee back as typed.
-    int sorteado = 0;
     kv::TelaDigitada digitada(this, {&QueryPar, &QueryFun});
-    digitada.AoRestaurar([this, &sorteado] { kv::MantemCodigoSorteado(QueryPar, sorteado); });
+    digitada.MantemChave(QueryPar, QStringLiteral("parcod"));
     if (!kv::ConfereCodigoFocado(this, lookups) || !kv::PostaCadastro(QueryPar, PageControl1))
         return;
-    sorteado = QueryPar.FieldByName(QStringLiteral("parcod"))->AsInteger();
     Aguarde(2);
     if (grava())
         digitada.Gravada();

@@ -910,9 +910,8 @@ void TFormRCA::tbGravarClick(TObject *)
         return;
     const bool inserindo = QueryPar.State() == dsInsert || QueryPar.UpdateStatus() == usInserted;
     // Nothing stored gives the representative back as typed.
-    int sorteado = 0;
     kv::TelaDigitada digitada(this, {&QueryPar, &QueryRCA});
-    digitada.AoRestaurar([this, &sorteado] { kv::MantemCodigoSorteado(QueryPar, sorteado); });
+    digitada.MantemChave(QueryPar, QStringLiteral("parcod"));
     // Of the record's lookups, the supervisor and the company are checked
     // when their code is still in the focused field.
     if (!kv::ConfereCodigoFocado(this, {{DBEditRcaSupParCod, ProvedorDe(DBEditRcaSupParCod)},
@@ -925,7 +924,6 @@ void TFormRCA::tbGravarClick(TObject *)
     }
     if (!kv::PostaCadastro(QueryPar, PageControl1))
         return;
-    sorteado = QueryPar.FieldByName(QStringLiteral("parcod"))->AsInteger();
     if (grava(inserindo))
         digitada.Gravada();
 }

@@ -51,9 +51,12 @@
 #include "purchasing/orders/TDMPC.h"
 #include "purchasing/orders/TFormPedCompra.h"
 #include "registers/RotinasCadastros.h"
+#include "registers/TFormAdmCarteira.h"
+#include "registers/TFormAdmRCA.h"
 #include "registers/TFormCli.h"
 #include "registers/TFormEmp.h"
 #include "registers/TFormForn.h"
+#include "registers/TFormFun.h"
 #include "registers/TDMRCAMv.h"
 #include "registers/TDMUF.h"
 #include "registers/TFormRCAMv.h"
@@ -468,6 +471,71 @@ void aperta(QAbstractButton *botao)
     QCoreApplication::processEvents();
 }
 
+// ------------------------------------------------------------ typing
+
+// The pages that hold the control shown, as the user clicks their tabs.
+void mostraPagina(QWidget *controle)
+{
+    for (QWidget *w = controle; w; w = w->parentWidget())
+        if (auto *abas = qobject_cast<QTabWidget *>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr);
+            abas && abas->indexOf(w) >= 0)
+            abas->setCurrentWidget(w);
+    QCoreApplication::processEvents();
+}
+
+// The edit of the screen tied to the field, its page shown; null (and a
+// failure) when the screen has none.
+TDBEdit *caixaDoCampo(QWidget *tela, TField *campo)
+{
+    for (QLineEdit *e : tela->findChildren<QLineEdit *>()) {
+        auto *caixa = dynamic_cast<TDBEdit *>(e);
+        if (!caixa || caixa->Field() != campo)
+            continue;
+        mostraPagina(caixa);
+        return caixa;
+    }
+    ADD_FAILURE() << "no edit of " << campo->FieldName().toStdString();
+    return nullptr;
+}
+
+// Types each value into the edit of its field, as the user does: the edit
+// focused, what it showed selected, the keys, and Tab to leave it.
+void digitaCampos(QWidget *tela, TDataSet &ds, std::initializer_list<std::pair<const char *, QString>> campos)
+{
+    for (const auto &[nome, texto] : campos) {
+        TDBEdit *caixa = caixaDoCampo(tela, ds.FieldByName(QString::fromLatin1(nome)));
+        if (!caixa)
+            return;
+        kv::test::Digita(caixa, texto);
+        kv::test::key(Qt::Key_Tab);
+        QCoreApplication::processEvents();
+    }
+}
+
+// A register opened from the menu with every dialog answered, "Novo"
+// pressed: where each new register's row starts.
+template <typename T>
+T *novoRegistro(const char *rotina, kv::ModalScript &roteiro)
+{
+    respondeTudo(roteiro, {});
+    auto *f = kv::test::abreRotina<T>(rotina, roteiro);
+    if (f)
+        aperta(f->tbNovo);
+    return f;
+}
+
+// The register typed: nothing was said while typing; "Gravar" saves it;
+// the keys its post draws are kept for the next attempt.
+template <typename T>
+Digitada registroDigitado(T *f, const kv::ModalScript &roteiro, std::vector<TDataSet *> datasets,
+                          QStringList sorteados)
+{
+    EXPECT_EQ(roteiro.shown().size(), 0u) << kv::test::mensagens(roteiro).toStdString();
+    Digitada d{f, std::move(datasets), [f] { aperta(f->tbGravar); }};
+    d.sorteados = std::move(sorteados);
+    return d;
+}
+
 // The goods entry: the coffee roaster's invoice of a hundred packs in three
 // instalments, keyed as the demo user keys it.
 Digitada entradaMercadoria(kv::test::ProgramaDemo &programa)
@@ -794,9 +862,7 @@ Digitada televendas(kv::test::ProgramaDemo &programa)
     f->QueryPVI.FieldByName(QStringLiteral("pviuvemult"))->SetAsInteger(6);
     f->QueryPVI.Post();
     f->RecalculaTotais();
-    // The partner's CNPJ is drawn with its mask once the box is redrawn;
-    // its digits stay the partner's.
-    return {f, {&f->QueryPV, &f->QueryPVI}, [f] { aperta(f->tbGravar); }, {QStringLiteral("DBEditParCNPJCPF")}};
+    return {f, {&f->QueryPV, &f->QueryPVI}, [f] { aperta(f->tbGravar); }};
 }
 
 // The basket order: the supermarket's order of two economy baskets.
@@ -987,25 +1053,20 @@ Digitada servico(kv::test::ProgramaDemo &)
 Digitada fornecedor(kv::test::ProgramaDemo &)
 {
     kv::ModalScript roteiro;
-    respondeTudo(roteiro, {});
-    auto *f = kv::test::abreRotina<TFormForn>("formforn", roteiro);
+    auto *f = novoRegistro<TFormForn>("formforn", roteiro);
     if (!f)
         return {};
-    f->tbNovo->Click();
-    const std::pair<const char *, QVariant> parceiro[] = {
-        {"pardes", "MANUTENCAO PREDIAL LTDA"}, {"parfan", "MANUTENCAO PREDIAL"}, {"parrua", "RUA DAS FLORES"},
-        {"parbai", "CENTRO"},  {"parmuncod", 1}, {"parcep", "01001000"}, {"pardddfone", "11"},
-        {"parfone", "33334444"}, {"parpaiscod", 1058}};
-    for (const auto &[c, v] : parceiro)
-        f->QueryPar.FieldByName(QString::fromLatin1(c))->SetValue(v);
-    const std::pair<const char *, QVariant> dados[] = {{"forpze", 10}, {"forcpg", "30"}, {"fortforcod", "SE"}};
-    for (const auto &[c, v] : dados)
-        f->QueryForn.FieldByName(QString::fromLatin1(c))->SetValue(v);
+    digitaCampos(f, f->QueryPar,
+                 {{"pardes", QStringLiteral("MANUTENCAO PREDIAL LTDA")}, {"parfan", QStringLiteral("MANUTENCAO PREDIAL")},
+                  {"parrua", QStringLiteral("RUA DAS FLORES")}, {"parbai", QStringLiteral("CENTRO")},
+                  {"parmuncod", QStringLiteral("1")}, {"parcep", QStringLiteral("01001000")},
+                  {"pardddfone", QStringLiteral("11")}, {"parfone", QStringLiteral("33334444")},
+                  {"parpaiscod", QStringLiteral("1058")}});
+    digitaCampos(f, f->QueryForn,
+                 {{"forpze", QStringLiteral("10")}, {"forcpg", QStringLiteral("30")}, {"fortforcod", QStringLiteral("SE")}});
     kv::test::Digita(f->MemoForCn, QStringLiteral("PAGAMENTO NA ENTREGA"));
-    EXPECT_EQ(roteiro.shown().size(), 0u) << kv::test::mensagens(roteiro).toStdString();
-    Digitada d{f, {&f->QueryPar, &f->QueryForn}, [f] { aperta(f->tbGravar); }};
-    d.sorteados = QStringList{QStringLiteral("parcod"), QStringLiteral("forparcod")};
-    return d;
+    return registroDigitado(f, roteiro, {&f->QueryPar, &f->QueryForn},
+                            {QStringLiteral("parcod"), QStringLiteral("forparcod")});
 }
 
 // The other outgoing invoice: a remittance for display to the supermarket
@@ -1086,21 +1147,17 @@ Digitada movimentoRca(kv::test::ProgramaDemo &)
 Digitada empresa(kv::test::ProgramaDemo &)
 {
     kv::ModalScript roteiro;
-    respondeTudo(roteiro, {});
-    auto *f = kv::test::abreRotina<TFormEmp>("formemp", roteiro);
+    auto *f = novoRegistro<TFormEmp>("formemp", roteiro);
     if (!f)
         return {};
-    f->tbNovo->Click();
-    const std::pair<const char *, QVariant> parceiro[] = {
-        {"parcnpjcpf", "33554477000178"}, {"pardes", "KELVORA FILIAL CAMPINAS LTDA"}, {"parfan", "KELVORA CAMPINAS"},
-        {"parierg", "ISENTO"}, {"parmuncod", 1}, {"parpaiscod", 1058}};
-    for (const auto &[c, v] : parceiro)
-        f->QueryPar.FieldByName(QString::fromLatin1(c))->SetValue(v);
-    f->QueryEmp.FieldByName(QStringLiteral("empregtribcod"))->SetAsInteger(1);
-    EXPECT_EQ(roteiro.shown().size(), 0u) << kv::test::mensagens(roteiro).toStdString();
-    Digitada d{f, {&f->QueryPar, &f->QueryEmp}, [f] { aperta(f->tbGravar); }};
-    d.sorteados = QStringList{QStringLiteral("parcod"), QStringLiteral("empparcod")};
-    return d;
+    digitaCampos(f, f->QueryPar,
+                 {{"parcnpjcpf", QStringLiteral("33554477000178")},
+                  {"pardes", QStringLiteral("KELVORA FILIAL CAMPINAS LTDA")},
+                  {"parfan", QStringLiteral("KELVORA CAMPINAS")}, {"parierg", QStringLiteral("ISENTO")},
+                  {"parmuncod", QStringLiteral("1")}, {"parpaiscod", QStringLiteral("1058")}});
+    digitaCampos(f, f->QueryEmp, {{"empregtribcod", QStringLiteral("1")}});
+    return registroDigitado(f, roteiro, {&f->QueryPar, &f->QueryEmp},
+                            {QStringLiteral("parcod"), QStringLiteral("empparcod")});
 }
 
 // The representative register: a new salesman under the demo supervisor,
@@ -1108,28 +1165,37 @@ Digitada empresa(kv::test::ProgramaDemo &)
 Digitada representante(kv::test::ProgramaDemo &)
 {
     kv::ModalScript roteiro;
-    respondeTudo(roteiro, {});
-    auto *f = kv::test::abreRotina<TFormRCA>("formrca", roteiro);
+    auto *f = novoRegistro<TFormRCA>("formrca", roteiro);
     if (!f)
         return {};
-    f->tbNovo->Click();
-    const std::pair<const char *, QVariant> parceiro[] = {{"parcnpjcpf", "31415926590"},
-                                                          {"pardes", "MARIA VENDAS"},
-                                                          {"parfan", "MARIA"},
-                                                          {"parmuncod", 1},
-                                                          {"parrg", "123456"}};
-    for (const auto &[c, v] : parceiro)
-        f->QueryPar.FieldByName(QString::fromLatin1(c))->SetValue(v);
-    const std::pair<const char *, QVariant> rca[] = {
-        {"rcacrcod", 1}, {"rcasupparcod", 272}, {"rca_fv_empparcod", 191}};
-    for (const auto &[c, v] : rca)
-        f->QueryRCA.FieldByName(QString::fromLatin1(c))->SetValue(v);
-    EXPECT_EQ(roteiro.shown().size(), 0u) << kv::test::mensagens(roteiro).toStdString();
-    // The document is drawn with its mask once the box is redrawn; its
-    // digits stay the partner's.
-    Digitada d{f, {&f->QueryPar, &f->QueryRCA}, [f] { aperta(f->tbGravar); }, {QStringLiteral("DBEditParCNPJCPF")}};
-    d.sorteados = QStringList{QStringLiteral("parcod"), QStringLiteral("rcaparcod")};
-    return d;
+    digitaCampos(f, f->QueryPar,
+                 {{"parcnpjcpf", QStringLiteral("31415926590")}, {"pardes", QStringLiteral("MARIA VENDAS")},
+                  {"parfan", QStringLiteral("MARIA")}, {"parmuncod", QStringLiteral("1")},
+                  {"parrg", QStringLiteral("123456")}});
+    digitaCampos(f, f->QueryRCA,
+                 {{"rcacrcod", QStringLiteral("1")}, {"rcasupparcod", QStringLiteral("272")},
+                  {"rca_fv_empparcod", QStringLiteral("191")}});
+    return registroDigitado(f, roteiro, {&f->QueryPar, &f->QueryRCA},
+                            {QStringLiteral("parcod"), QStringLiteral("rcaparcod")});
+}
+
+// The employee register: a new clerk of the demo company in its sales
+// section, on its general cash register and cost centre.
+Digitada funcionario(kv::test::ProgramaDemo &)
+{
+    kv::ModalScript roteiro;
+    auto *f = novoRegistro<TFormFun>("formfun", roteiro);
+    if (!f)
+        return {};
+    digitaCampos(f, f->QueryPar,
+                 {{"parcnpjcpf", QStringLiteral("24681357928")}, {"pardes", QStringLiteral("JOAO BALCONISTA")},
+                  {"parmuncod", QStringLiteral("1")}, {"parrg", QStringLiteral("654321")}});
+    digitaCampos(f, f->QueryFun,
+                 {{"funfunccod", QStringLiteral("1")}, {"funsecedepecod", QStringLiteral("1")},
+                  {"funsececod", QStringLiteral("1")}, {"funcxcod", QStringLiteral("1")},
+                  {"funcentrocustocod", QStringLiteral("4")}});
+    return registroDigitado(f, roteiro, {&f->QueryPar, &f->QueryFun},
+                            {QStringLiteral("parcod"), QStringLiteral("funparcod")});
 }
 
 // The outgoing invoice maintenance: the demo's invoice to BOM PRECO found
@@ -1190,6 +1256,53 @@ Digitada pedidoCompra(kv::test::ProgramaDemo &programa)
     return {f, {&pc, &f->DM()->QueryPCI, &f->DM()->QueryPCPg}, [f] { aperta(f->tbGravar); }};
 }
 
+// A bulk-change screen: the list selected, the row of `codigo` marked with
+// the space bar on its grid, a value typed on the apply tab; "Aplicar"
+// writes it into every marked row.
+template <typename T>
+Digitada administracao(T *f, TDataSet &lista, QWidget *grade, const char *chave, int codigo, QLineEdit *campo,
+                       const QString &valor, const kv::ModalScript &roteiro)
+{
+    aperta(f->tbSelecionar);
+    EXPECT_TRUE(lista.Locate(QString::fromLatin1(chave), codigo)) << kv::test::mensagens(roteiro).toStdString();
+    mostraPagina(grade);
+    grade->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+    kv::test::key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    EXPECT_EQ(lista.FieldByName(QStringLiteral("chk"))->AsString(), "X");
+    mostraPagina(campo);
+    kv::test::Digita(campo, valor);
+    EXPECT_EQ(roteiro.shown().size(), 0u) << kv::test::mensagens(roteiro).toStdString();
+    return {f, {&lista}, [f] {
+                mostraPagina(f->bbAplicar);
+                aperta(f->bbAplicar);
+            }};
+}
+
+// The representatives' bulk change: a special limit for the demo
+// representative.
+Digitada administracaoRca(kv::test::ProgramaDemo &)
+{
+    kv::ModalScript roteiro;
+    respondeTudo(roteiro, {});
+    auto *f = kv::test::abreRotina<TFormAdmRCA>("formadmrca", roteiro);
+    if (!f)
+        return {};
+    return administracao(f, f->QueryRCA, f->DBGrid1, "parcod", 434, f->EditALimite, QStringLiteral("1500,00"), roteiro);
+}
+
+// The customers' bulk change: a credit limit for BOM PRECO.
+Digitada administracaoCarteira(kv::test::ProgramaDemo &)
+{
+    kv::ModalScript roteiro;
+    respondeTudo(roteiro, {});
+    auto *f = kv::test::abreRotina<TFormAdmCarteira>("formadmcarteira", roteiro);
+    if (!f)
+        return {};
+    return administracao(f, f->QueryCli, f->DBGridCli, "cliparcod", 515, f->EditALimite, QStringLiteral("2500,00"),
+                         roteiro);
+}
+
 std::vector<Tela> telas()
 {
     return {
@@ -1219,6 +1332,9 @@ std::vector<Tela> telas()
         {"MovimentoRca", "kelvora", movimentoRca},
         {"Empresa", "kelvora", empresa},
         {"Representante", "kelvora", representante},
+        {"Funcionario", "kelvora", funcionario},
+        {"AdministracaoRca", "kelvora", administracaoRca},
+        {"AdministracaoCarteira", "kelvora", administracaoCarteira},
         {"ManutencaoNota", "kelvora", manutencaoNota},
         {"ControleLote", "demo", controleLote},
         {"PedidoCompra", "kelvora", pedidoCompra},

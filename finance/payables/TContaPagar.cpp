@@ -626,13 +626,11 @@ void TContaPagar::Gravar()
     // its apportionment back as typed: the numbering and the keys the
     // attempt gave the instalments and the apportionment are gone; a new
     // title keeps the code its post drew, for the next attempt.
-    int sorteado = 0;
     kv::TelaDigitada digitada(nullptr, {&QueryCPR, &QueryCPRPg, &QueryRateio});
-    digitada.AoRestaurar([this, &sorteado] { kv::MantemChaveSorteada(QueryCPR, QStringLiteral("cprcod"), sorteado); });
+    digitada.MantemChave(QueryCPR, QStringLiteral("cprcod"));
     if (editando(QueryCPR))
         QueryCPR.Post();
     const int codigo = campo(&QueryCPR, "cprcod")->AsInteger();
-    sorteado = codigo;
     const int empresa = campo(&QueryCPR, "cprempparcod")->AsInteger();
     const bool pendente = SituacaoCPRDeTexto(campo(&QueryCPR, "cprsta")->AsString()) == sitPendente;
     TControleTransacao::IniciarTransacao(&m_lote);

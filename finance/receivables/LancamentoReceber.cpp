@@ -434,17 +434,14 @@ void TLancamentoReceber::Gravar()
     // A save that does not go through gives the title, its instalments and
     // its apportionment back as typed: a new title still new, with the code
     // its post drew for the next attempt.
-    int sorteado = 0;
     kv::TelaDigitada digitada(nullptr, {&m.QCPR, &m.QCPRPg, &QueryRateio});
     digitada.Guarda(m_novoTitulo);
-    digitada.AoRestaurar([&m, &sorteado] { kv::MantemChaveSorteada(m.QCPR, QStringLiteral("cprcod"), sorteado); });
+    digitada.MantemChave(m.QCPR, QStringLiteral("cprcod"));
     if (m.QCPRPg.State() == dsEdit || m.QCPRPg.State() == dsInsert)
         m.QCPRPg.Post();
     if (m.QCPR.State() == dsInsert || m.QCPR.State() == dsEdit) {
         m_novoTitulo = m.QCPR.State() == dsInsert;
         m.QCPR.Post();
-        if (m_novoTitulo)
-            sorteado = campo(&m.QCPR, "cprcod")->AsInteger();
     }
     const bool novo = m_novoTitulo;
     const bool parcelasAlteradas = m.QCPRPg.UpdatesPending();

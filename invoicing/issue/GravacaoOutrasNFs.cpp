@@ -269,7 +269,6 @@ void GravaOutraNF(TQuery &nf, TQuery &nfi, TQuery &nfe, TQuery &nfilote, const D
     using namespace gravacaooutrasnfs;
     const bool movimenta = OperacaoPostaEstoque(operacao);
     const int codigo = inteiro(nf, "nfcod");
-    bool numerou = false;
     static int dono;
     TControleTransacao::IniciarTransacao(&dono);
     try {
@@ -317,7 +316,6 @@ void GravaOutraNF(TQuery &nf, TQuery &nfi, TQuery &nfe, TQuery &nfilote, const D
             const NumeroSerieNF numero = NumeraNotaFiscal(CodigoEmpresa, inteiro(nf, "nfopnfcod"),
                                                           TravaNumeracao::Nenhuma);
             poeNumero(nf, numero.numero, numero.serie);
-            numerou = true;
         }
         nf.ApplyUpdates();
         ExecutaSQL(QStringLiteral("update nf set nfobs = :0 where nfcod =:1"), QVariantList{observacao, codigo});
@@ -367,14 +365,10 @@ void GravaOutraNF(TQuery &nf, TQuery &nfi, TQuery &nfe, TQuery &nfilote, const D
         nfilote.ApplyUpdates();
         TControleTransacao::ConfirmarTransacao(&dono);
     } catch (...) {
+        // The rollback gives the number back; the header the save numbered
+        // is given back without it by the screen's failed-save routine
+        // (TelaDigitada), so the next attempt draws again.
         TControleTransacao::DesfazerTransacao(&dono);
-        // The rollback gave the number back: the next attempt draws again.
-        if (numerou) {
-            try {
-                poeNumero(nf, 0, QString());
-            } catch (...) {
-            }
-        }
         throw;
     }
     for (TQuery *q : {&nf, &nfi, &nfe, &nfilote})

@@ -38,8 +38,9 @@ void NumeraOutraNF(TQuery &nf, int operacao);
 
 // The save's transaction; a header without a number draws the next one
 // of the operation's layout in it, after the stock locks. Any failure rolls
-// all of it back, the number included (the header is left without it, the
-// next attempt draws again), leaves the cached rows to be written again and
+// all of it back, the number included (the caller's failed-save routine,
+// TelaDigitada, gives the header back as it was before the save, without
+// it: the next attempt draws again), leaves the cached rows to be written again and
 // raises. The stock moves only when the
 // operation posts stock (OperacaoPostaEstoque), by the difference between what the
 // invoice's own stock movements have moved so far (read in the transaction,

@@ -82,8 +82,7 @@ void TravaEstoqueNumeracao(int empresa, std::vector<int> produtos, bool numera)
 
 bool TemNumeracaoNotaFiscal(int empresa, int operacao)
 {
-    return RetornaValor(QStringLiteral("select count(*) from eol join el on elempparcod = eolempparcod and ellaycod = "
-                                       "eollaycod where eolempparcod = :0 and eolopnfcod = :1"),
+    return RetornaValor(QStringLiteral("select count(*) from f_layout_numeracao_nf(:0, :1) l where l is not null"),
                         QVariantList{empresa, operacao})
                .toInt()
            > 0;

@@ -52,8 +52,9 @@ QString MensagemRestanteEntrega();
 void TravaEstoqueNumeracao(int empresa, std::vector<int> produtos, bool numera);
 
 // Whether the operation reaches a layout with a sequence in the company, so
-// that NumeraNotaFiscal (core/NumeracaoNotaFiscal.h) would number it; read
-// only, nothing drawn. A save that numbers inside its transaction asks this
+// that NumeraNotaFiscal (core/NumeracaoNotaFiscal.h) would number it: the
+// server's f_layout_numeracao_nf, the question the invoicing and f_seqnf
+// ask too; read only, nothing drawn. A save that numbers inside its transaction asks this
 // before the transaction, to refuse with its own message.
 bool TemNumeracaoNotaFiscal(int empresa, int operacao);
 

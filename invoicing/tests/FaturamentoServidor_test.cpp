@@ -6,6 +6,7 @@
 // save of its products only to count what that save reserved.
 
 #include "core/SqlHelpers.h"
+#include "invoicing/records/DocumentoOrigem.h"
 #include "invoicing/run/FaturamentoServidor.h"
 #include "invoicing/tests/ApoioFaturamento.h"
 #include "tests/support/CargaStatusPedido.h"
@@ -216,6 +217,42 @@ TEST_F(FaturamentoServidor, EveryReasonThatRefusesAnOrderIsOneRow)
         EXPECT_EQ(recusas(700), QString::fromUtf8(c.esperado));
     }
     EXPECT_EQ(recusas(799), "Pedido 799 não encontrado na empresa 10.");
+}
+
+// Whether an operation numbers its invoices in the company is one answer,
+// whoever asks: the program before a save, the server's numbering (a number
+// or none) and the invoicing's refusal. A link to a layout that has no
+// sequence in the company numbers nothing, as no link does.
+TEST_F(FaturamentoServidor, WhetherAnOperationNumbersIsOneAnswerForTheProgramTheNumberingAndTheInvoicing)
+{
+    tdb.exec("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnfsta, opnfsit, opnf_conta_id, "
+             "opnfcpr, opnfgt) values (250, 'SEM SEQUENCIA', 'S', 'VE', 'NF', 'GC', 'A', 1, 'N', 'N'), "
+             "(251, 'SEM LAYOUT', 'S', 'VE', 'NF', 'GC', 'A', 1, 'N', 'N');"
+             "insert into eol (eolempparcod, eolopnfcod, eollaycod) values (10, 250, 43)");
+    const struct {
+        const char *caso;
+        int operacao;
+        bool numera;
+    } casos[] = {{"a layout without a sequence in the company", 250, false},
+                 {"no layout", 251, false},
+                 {"a layout with its sequence", 211, true}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString semNumeracao = QStringLiteral("Pedido 700: a operação %1 não tem numeração de notas fiscais na "
+                                                    "empresa 10.")
+                                         .arg(c.operacao);
+        tdb.exec("delete from pvi; delete from pv");
+        kv::test::Pedido(tdb, 700, 50, c.operacao, "AA");
+        kv::test::Item(tdb, 700, 1, 101, "1", "60");
+        tdb.exec("update pv set pvsit = 'APROVADO', pvbloq = 'N'");
+        EXPECT_EQ(kv::TemNumeracaoNotaFiscal(10, c.operacao), c.numera);
+        EXPECT_EQ(recusas(700).contains(semNumeracao), !c.numera) << recusas(700).toStdString();
+        const QString realizado = realiza(tdb, 700);
+        EXPECT_EQ(realizado.endsWith(semNumeracao), !c.numera) << realizado.toStdString();
+        EXPECT_EQ(realizado.endsWith(QStringLiteral("faturado.")), c.numera) << realizado.toStdString();
+        EXPECT_EQ(valor(QStringLiteral("select empresa || ' ' || layout from f_seqnf(10, %1)").arg(c.operacao)),
+                  c.numera ? "10 41" : "0 0");
+    }
 }
 
 TEST_F(FaturamentoServidor, AnOrderNoLongerOpenOrACouponItemWithoutItsGroupIsRefusedAndNothingWritten)

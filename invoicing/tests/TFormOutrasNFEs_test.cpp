@@ -805,12 +805,16 @@ TEST_F(TelaOutrasNFs, AnotherWorkstationNumberingWaitsForTheSaveAndTakesTheNumbe
     lanca(QStringLiteral("2"), QStringLiteral("3"));
     kv::ModalScript script;
     script.press("&OK");
+    const QString serie = campo("nfserie");
     const int outro = kv::test::NumeroDeOutraDuranteGravacaoQueFalha(tdb, 250, QStringLiteral("estmv"),
                                                                     [this] { f->tbGravar->Click(); });
     EXPECT_TRUE(corpo(script.last()).contains("gravação interrompida para teste")) << corpo(script.last()).toStdString();
     EXPECT_EQ(outro, 101);
+    // The screen's failed-save routine gives the header back as typed: no
+    // number, the series it had.
     EXPECT_TRUE(editando());
     EXPECT_EQ(campo("nfnum"), "0");
+    EXPECT_EQ(campo("nfserie"), serie);
     EXPECT_EQ(nf("count(*)"), "0");
 
     script.press("&OK");

@@ -13,6 +13,7 @@
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/UiTestSupport.h"
 #include "registers/TFormFun.h"
 #include "shell/AjustesSessao.h"
 
@@ -92,6 +93,39 @@ TEST_F(Funcionarios, NewEmployeeIsSavedWithItsNewPartnerCodeInItsRow)
                   QString::fromLatin1(c.guardado) + " CARLA SOUZA 10 101 true");
         EXPECT_EQ(FormFun->QueryFun.State(), dsBrowse);
     }
+}
+
+// The document typed in its box shows through its mask, also after the RG
+// is typed (entering it drops the document's mask from the field); a save
+// that fails gives the box back as it showed, and the next save stores the
+// digits.
+TEST_F(Funcionarios, ATypedDocumentIsGivenBackThroughItsMaskWhenASaveFails)
+{
+    novo("*");
+    const auto digita = [](TDBEdit *caixa, const QString &texto) {
+        kv::test::showActive(FormFun);
+        FormFun->PageControl1->SetActivePageIndex(0);
+        caixa->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), caixa);
+        caixa->selectAll();
+        kv::test::type(texto);
+        kv::test::key(Qt::Key_Tab);
+        QCoreApplication::processEvents();
+    };
+    digita(FormFun->DBEditParCNPJCPF, QStringLiteral("52998224725"));
+    digita(FormFun->DBEditParRG, QStringLiteral("87654321"));
+    ASSERT_EQ(FormFun->DBEditParCNPJCPF->displayText(), "529.982.247-25");
+
+    tdb.exec("alter table fun add constraint recusa_teste check (funparcod < 0) not valid");
+    EXPECT_EQ(mensagens([] { FormFun->tbGravar->Click(); }, {"&OK"}).size(), 1);
+    EXPECT_EQ(FormFun->QueryPar.State(), dsInsert);
+    EXPECT_EQ(FormFun->DBEditParCNPJCPF->displayText(), "529.982.247-25");
+    EXPECT_FALSE(FormFun->DBEditParCNPJCPF->isReadOnly());
+
+    tdb.exec("alter table fun drop constraint recusa_teste");
+    EXPECT_TRUE(mensagens([] { FormFun->tbGravar->Click(); }).isEmpty());
+    EXPECT_EQ(noBanco("select parcnpjcpf || ' ' || parrg from par where parcod = 601"), "52998224725 87654321");
 }
 
 TEST_F(Funcionarios, DeleteRefusalsRunInOrderAndOnlyAFreeEmployeeRowGoes)
