@@ -77,12 +77,17 @@ protected:
 
     void carregaDemo()
     {
+        // In one transaction, as the run command loads it: the last file
+        // writes the opening balances the stock rows of the others need by
+        // their commit.
         const QDir demo(kv::test::sourceDir() + QStringLiteral("/db/demo"));
+        QString carga = QStringLiteral("begin;\n");
         for (const QString &arquivo : demo.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
             QFile f(demo.filePath(arquivo));
             ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << arquivo.toStdString();
-            db.exec(QString::fromUtf8(f.readAll()));
+            carga += QString::fromUtf8(f.readAll()) + QStringLiteral("\n;\n");
         }
+        db.exec(carga + QStringLiteral("commit;"));
     }
 };
 
