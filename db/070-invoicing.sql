@@ -936,14 +936,18 @@ declare
   v_numero integer;
   v_serie  text;
 begin
-  select eollaycod into v_layout from eol where eolempparcod = p_empresa and eolopnfcod = p_operacao;
-  if v_layout is null then
-    raise exception 'A operação % não tem layout de nota fiscal na empresa %', p_operacao, p_empresa;
+  v_layout := f_layout_numeracao_nf(p_empresa, p_operacao);
+  if v_layout is not null then
+    update el set elseq = coalesce(elseq, 0) + 1
+     where elempparcod = p_empresa and ellaycod = v_layout
+    returning elseq, coalesce(elserie, '') into v_numero, v_serie;
   end if;
-  update el set elseq = coalesce(elseq, 0) + 1
-   where elempparcod = p_empresa and ellaycod = v_layout
-  returning elseq, coalesce(elserie, '') into v_numero, v_serie;
-  if not found then
+  if v_numero is null then
+    -- Which of the two links is missing, for the message.
+    select eollaycod into v_layout from eol where eolempparcod = p_empresa and eolopnfcod = p_operacao;
+    if v_layout is null then
+      raise exception 'A operação % não tem layout de nota fiscal na empresa %', p_operacao, p_empresa;
+    end if;
     raise exception 'O layout % não tem sequência de notas fiscais na empresa % (operação %)',
       v_layout, p_empresa, p_operacao;
   end if;

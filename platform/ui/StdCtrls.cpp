@@ -402,6 +402,21 @@ void TButton::mousePressEvent(QMouseEvent *event)
     QPushButton::mousePressEvent(event);
 }
 
+bool TButton::event(QEvent *event)
+{
+    if (event->type() == QEvent::Shortcut) {
+        auto *shortcut = static_cast<QShortcutEvent *>(event);
+        // Qt clicks on an accelerator without moving the focus, so the field
+        // being typed would never be left; an ambiguous one only moves the
+        // focus, which leaves the field by itself.
+        if (!shortcut->isAmbiguous() && isEnabled()) {
+            kv::clickLeavingFocus(this, [this] { click(); });
+            return true;
+        }
+    }
+    return QPushButton::event(event);
+}
+
 void TButton::Click()
 {
     TWinControl::Click();

@@ -221,6 +221,10 @@ public:
 protected:
     // A press whose focus the field being left refused clicks nothing.
     void mousePressEvent(QMouseEvent *event) override;
+    // Its accelerator (Alt + the underlined letter) leaves the field being
+    // typed first, as a click does: a field whose exit check refuses keeps
+    // the focus and the button clicks nothing.
+    bool event(QEvent *event) override;
 
 private:
     int m_modalResult = 0;

@@ -9,6 +9,7 @@
 
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -267,6 +268,43 @@ TEST(ControlEvents, AButtonPressedWhileTheFieldLeftRefusesClicksNothing)
         clickWithFocus(ok);
         EXPECT_EQ(clicks, 1);
         EXPECT_TRUE(ok->hasFocus());
+    }
+}
+
+TEST(ControlEvents, AButtonsAcceleratorLeavesTheFieldFirstAndClicksNothingWhileItRefuses)
+{
+    // Alt + the underlined letter clicked the button without leaving the
+    // field being typed: its exit check never ran, and the action read the
+    // text as typed. Now the field is left first; a refusal keeps the focus
+    // and clicks nothing.
+    for (const bool bitmap : {false, true}) {
+        SCOPED_TRACE(bitmap ? "bitmap button" : "button");
+        TwoEdits f;
+        ExceptionRecorder errors;
+        TButton *gravar = bitmap ? new TBitBtn(&f.form, QStringLiteral("&Gravar"))
+                                 : new TButton(&f.form, QStringLiteral("&Gravar"));
+        gravar->SetBounds(10, 70, 60, 24);
+        gravar->show();
+        bool recusa = true;
+        f.edit1->OnExit = [&](TObject *) {
+            if (recusa)
+                throw Exception("Valor inválido");
+            f.edit1->SetText(f.edit1->Text().trimmed());
+            f.log << "exit";
+        };
+        gravar->OnClick = [&](TObject *) { f.log << "click " + f.edit1->Text(); };
+        type(" 12a");
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::AltModifier);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(f.log.isEmpty()) << f.log.join(", ").toStdString();
+        EXPECT_TRUE(f.edit1->hasFocus());
+        EXPECT_EQ(errors.messages, QStringList({"Valor inválido"}));
+
+        recusa = false;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::AltModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.log, QStringList({"exit", "click 12a"}));
     }
 }
 
