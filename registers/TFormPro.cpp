@@ -892,6 +892,9 @@ void TFormPro::ValidaFornecedor()
                               true);
     ValidarEdit::EditNaoVazioMaiorQueZero(EditFPEqtMaster,
                                           QStringLiteral("Preencha a Qt. Master do produto nesse Fornecedor."), true);
+    // The master quantity is a whole number: "12,5" is refused, never kept as 0.
+    if (!kv::LeInteiroDigitado(EditFPEqtMaster->Text(), nullptr))
+        throw TExcecaoEdit(ValorInvalidoCampo(QStringLiteral("Qt. Master")), EditFPEqtMaster, true);
     ValidarEdit::EditNaoVazioMaiorQueZero(EditFPEMult,
                                           QStringLiteral("Preencha o Multiplicador de Entrada para esse Fornecedor."),
                                           true);
@@ -919,8 +922,8 @@ void TFormPro::GravaFornecedor()
         for (const CustoFornecedor &c : CustosFornecedor())
             valores.push_back(c.valor->Text().trimmed().isEmpty() ? QVariant()
                                                                   : QVariant::fromValue(numero(c.valor, c.rotulo)));
-        bool ok = false;
-        const int qtMaster = EditFPEqtMaster->Text().trimmed().toInt(&ok);
+        int qtMaster = 0;
+        kv::LeInteiroDigitado(EditFPEqtMaster->Text(), &qtMaster);
         if (QueryFPE.IsEmpty() ||
             (!QueryFPE.Locate(QStringLiteral("fpeforparcod"), codigo) &&
              (m_fornecedorAlterado == 0 || !QueryFPE.Locate(QStringLiteral("fpeforparcod"), m_fornecedorAlterado))))
@@ -930,7 +933,7 @@ void TFormPro::GravaFornecedor()
         try {
             campo(&QueryFPE, "fpeempparcod")->SetAsInteger(CodigoEmpresa);
             campo(&QueryFPE, "fpecodproforn")->SetAsString(EditFPEcodproforn->Text());
-            campo(&QueryFPE, "fpeqtmaster")->SetAsInteger(ok ? qtMaster : 0);
+            campo(&QueryFPE, "fpeqtmaster")->SetAsInteger(qtMaster);
             size_t i = 0;
             for (const CustoFornecedor &c : CustosFornecedor()) {
                 campo(&QueryFPE, c.colunaTipo)->SetAsString(TipoValor(c.tipo));

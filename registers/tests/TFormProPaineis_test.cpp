@@ -195,6 +195,42 @@ TEST_F(PaineisClassico, SupplierPanelKeepsOnePrincipalAndRewritesTheRowTaken)
               QStringList{"Preencha o Multiplicador de Entrada para esse Fornecedor."});
 }
 
+// The master quantity typed with a comma is refused, never kept as 0; the
+// panel keeps what was typed for correction.
+TEST_F(PaineisClassico, SupplierMasterQuantityIsTypedAsAWholeNumber)
+{
+    novo(QStringLiteral("AGUA 5L"));
+    const QString recusa = QStringLiteral("Valor inválido para o campo \"Qt. Master\".");
+    struct Caso {
+        const char *digitado;
+        QStringList mensagens;
+        const char *gravado;
+    } casos[] = {
+        {"12,5", {recusa}, nullptr},
+        {"0,5", {recusa}, nullptr},
+        {"12", {}, "12"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.digitado);
+        t->EditFpeCod->SetText(QStringLiteral("5"));
+        t->EditFPEcodproforn->SetText(QStringLiteral("X-5"));
+        for (TEdit *e : {t->EditFPEqtMaster, t->EditFPEMult}) {
+            e->setFocus();
+            e->selectAll();
+            kv::test::type(e == t->EditFPEMult ? QStringLiteral("1") : QString::fromLatin1(c.digitado));
+        }
+        EXPECT_EQ(mensagens([&] { kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")); }),
+                  c.mensagens);
+        if (c.gravado) {
+            ASSERT_TRUE(t->QueryFPE.Locate(QStringLiteral("fpeforparcod"), 5));
+            EXPECT_EQ(f(t->QueryFPE, "fpeqtmaster")->AsString(), c.gravado);
+        } else {
+            EXPECT_EQ(t->QueryFPE.RecordCount(), 0);
+            EXPECT_EQ(t->EditFPEqtMaster->Text(), c.digitado);
+        }
+    }
+}
+
 TEST_F(PaineisClassico, ConversionAndDisaggregationItemsRefuseZeroAndNeverTheProductItself)
 {
     abre(100);
