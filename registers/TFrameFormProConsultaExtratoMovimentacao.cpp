@@ -139,14 +139,24 @@ void TFrameFormProConsultaExtratoMovimentacao::bbSelAbClick(TObject *)
         }
         QueryEstMv.EnableControls();
 
+        // The opening balance is the stock before the period's first
+        // movement; a period without movements holds the stock as it was
+        // then: the stock before the first movement after it, or, without
+        // one, the stock of today.
         const QVariantList totais = RetornaValor(
-            QStringLiteral("select        (select estmvestqtde from estmv where estmvcod = mvcod) as saldo_inicial,  "
-                           "      entrada,        saida,        coalesce((select estmvestqtde from estmv where "
-                           "estmvcod = mvcod),0)+coalesce(entrada,0)-coalesce(saida,0) as saldo from (      select   "
-                           "          min(estmvcod) as mvcod,             coalesce(sum(case when estmvnatcod='E' "
-                           "then qtdemov else 0 end),0) as entrada,             coalesce(sum(case when "
-                           "estmvnatcod='S' then qtdemov else 0 end),0) as saida      from (") +
-                SQLExtrato() + QStringLiteral(") as tab ) as mv "),
+            QStringLiteral("select saldo_inicial, entrada, saida, saldo_inicial + entrada - saida as saldo from (\n"
+                           "  select coalesce((select estmvestqtde from estmv where estmvcod = mvcod),\n"
+                           "                  (select estmvestqtde from estmv where estmvcod = (\n"
+                           "                     select min(estmvcod) from estmv where estmvprocod = :0\n"
+                           "                        and estmvempparcod = :1 and estmvesp in ('G','GC')\n"
+                           "                        and estmvcadhorario > :3)),\n"
+                           "                  (select estqtde from est where estprocod = :0 and estempparcod = :1),\n"
+                           "                  0) as saldo_inicial, entrada, saida\n"
+                           "  from (select min(estmvcod) as mvcod,\n"
+                           "               coalesce(sum(case when estmvnatcod='E' then qtdemov else 0 end),0) as entrada,\n"
+                           "               coalesce(sum(case when estmvnatcod='S' then qtdemov else 0 end),0) as saida\n"
+                           "          from (") +
+                SQLExtrato() + QStringLiteral(") as tab ) as mv ) as totais"),
             parametros)
                                         .toList();
         auto valor = [&](int i) {
