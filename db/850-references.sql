@@ -193,6 +193,9 @@ from (values
   ('cat', 'catcod', 'Categoria', 'scat', 'scatcatcod', 'Sub-Categoria', '0', 'v'),
   ('cat', 'catcod', 'Categoria', 'fcr', 'fcrcatcod', 'Fornecedor', '0', 'v'),
   ('scat', 'scatcod', 'SubCategoria', 'pro', 'proscatcod', 'Segmentos', '0', 'c'),
+  ('depp', 'deppcod', 'Departamento', 'pro', 'prodeppcod', 'Produtos', '0', 'c'),
+  ('secp', 'secpcod', 'Seção do Produto', 'pro', 'prosecpcod', 'Produtos', '0', 'c'),
+  ('cat', 'catcod', 'Categoria', 'pro', 'procatcod', 'Produtos', '0', 'c'),
   ('proserv', 'proservcod', 'Serviço', 'servi', 'serviproservcod', 'Nota Fiscal de Serviço', '0', 'c'),
   -- general registers
   ('depe', 'depecod', 'Departamento', 'sece', 'secedepecod', 'Seções da Empresa', '0', 'v'),
