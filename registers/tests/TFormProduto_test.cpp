@@ -111,6 +111,29 @@ TEST_F(CadastroVarejo, NewProductIsSavedWithTheNextCodeThenAlteredAndReadBack)
     EXPECT_EQ(t->cbFPEOutrasDespFornTipo->ItemIndex(), 1);
 }
 
+// A product altered while a document moved its stock, cost and quantity
+// on order: the save writes what the screen changed and leaves the
+// documents' figures as they wrote them.
+TEST_F(CadastroVarejo, ASaveNeverPutsBackTheFiguresDocumentsWroteMeanwhile)
+{
+    TDMProduto *d = m();
+    abre(100);
+    t->tbAlterar->Click();
+    f(d->QPro, "prodes")->SetAsString(QStringLiteral("REFRIGERANTE COLA 2,5L"));
+    f(d->QEst, "estcecod")->SetAsInteger(2);
+    tdb.exec("select teste_estoque(1, 100, 'estqtde', 40);"
+             "update est set estcustoreal = 7.25, estqtdecompra = 30, estdtultentr = '2026-01-02', "
+             "estvlcredicmsultentr = 1.5 where estprocod = 100 and estempparcod = 1");
+    EXPECT_EQ(mensagens([&] { t->tbGravar->Click(); }, {}), QStringList());
+    EXPECT_EQ(noBanco("select prodes from pro where procod = 100"), "REFRIGERANTE COLA 2,5L");
+    EXPECT_EQ(noBanco("select estcecod || '|' || estqtde::numeric(9,2) || '|' || estcustoreal::numeric(9,2) || '|' || "
+                      "estqtdecompra::numeric(9,2) || '|' || estdtultentr::date || '|' || "
+                      "estvlcredicmsultentr::numeric(9,2) from est where estprocod = 100 and estempparcod = 1"),
+              "2|40.00|7.25|30.00|2026-01-02|1.50");
+    EXPECT_TRUE(t->DBEditPercCredICMSUltEntr->ReadOnly());
+    EXPECT_TRUE(t->DBEditVlCredICMSUltEntr->ReadOnly());
+}
+
 TEST_F(CadastroVarejo, QuickSearchFindsByBarcodeOnlyAndKeepsTheFocusWhenNothingMatches)
 {
     struct Caso {
