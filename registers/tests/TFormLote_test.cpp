@@ -80,18 +80,8 @@ TEST_F(Lotes, NewBatchesTakeOddKeysAndTheComposedDescription)
 // keeps no expiry unless the user picks one in the expiry picker.
 TEST_F(Lotes, BatchWithoutExpiryKeepsNoneUnlessTheUserPicksOne)
 {
-    const QDate hoje = DataHoraServidor().date();
-    struct Caso {
-        const char *nome;
-        bool mexeNoVencimento;
-        QString vencimento, descricao;
-    } casos[] = {
-        {"laboratory typed", false, QString(), "LOTE: A1 Dt. Fab.: 05/03/2024 Laboratório: EMS"},
-        {"expiry stepped up", true, hoje.addDays(1).toString(Qt::ISODate),
-         "LOTE: A1 Dt. Fab.: 05/03/2024 Dt. Vencto.: " + hoje.addDays(1).toString("dd/MM/yyyy") + " Laboratório: EMS"},
-    };
-    for (const Caso &c : casos) {
-        SCOPED_TRACE(c.nome);
+    for (bool mexeNoVencimento : {false, true}) {
+        SCOPED_TRACE(mexeNoVencimento);
         tdb.exec("delete from lote; insert into lote (lotecod, loteprocod, lotedes, lotepartida, lotedtfab, lotedtvenc) "
                  "values (7, 100, 'LOTE: B7', 'B7', '2024-01-10', '2027-12-31'), "
                  "(9, 100, 'LOTE: A1 Dt. Fab.: 05/03/2024', 'A1', '2024-03-05', null)");
@@ -101,16 +91,25 @@ TEST_F(Lotes, BatchWithoutExpiryKeepsNoneUnlessTheUserPicksOne)
             FormLote->QueryLote.Open();
         }
         FormLote->tbAlterar->Click();
-        if (c.mexeNoVencimento) {
+        QString vencimento, descricao = QStringLiteral("LOTE: A1 Dt. Fab.: 05/03/2024 Laboratório: EMS");
+        if (mexeNoVencimento) {
+            const QDate antes = FormLote->DTPDtVenc->Date();
             FormLote->DTPDtVenc->setFocus();
             kv::test::key(Qt::Key_Up);
+            if (FormLote->DTPDtVenc->Date() == antes)  // the last day of a month steps no further up
+                kv::test::key(Qt::Key_Down);
+            const QDate escolhida = FormLote->DTPDtVenc->Date();
+            ASSERT_NE(escolhida, antes);
+            vencimento = escolhida.toString(Qt::ISODate);
+            descricao = "LOTE: A1 Dt. Fab.: 05/03/2024 Dt. Vencto.: " + escolhida.toString("dd/MM/yyyy") +
+                        " Laboratório: EMS";
         }
         FormLote->DBEditLab->setFocus();
         kv::test::type("EMS");
         FormLote->DBEditPartida->setFocus();
         FormLote->tbGravar->Click();
-        EXPECT_EQ(noBanco("select coalesce(lotedtvenc::text, '') from lote where lotecod = 9"), c.vencimento);
-        EXPECT_EQ(noBanco("select lotedes from lote where lotecod = 9"), c.descricao);
+        EXPECT_EQ(noBanco("select coalesce(lotedtvenc::text, '') from lote where lotecod = 9"), vencimento);
+        EXPECT_EQ(noBanco("select lotedes from lote where lotecod = 9"), descricao);
         EXPECT_EQ(noBanco("select lotedtvenc from lote where lotecod = 7"), "2027-12-31");
     }
 }
