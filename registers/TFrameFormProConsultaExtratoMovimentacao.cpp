@@ -139,26 +139,32 @@ void TFrameFormProConsultaExtratoMovimentacao::bbSelAbClick(TObject *)
         }
         QueryEstMv.EnableControls();
 
-        // The opening balance is the stock before the period's first
-        // movement; a period without movements holds the stock as it was
-        // then: the stock before the first movement after it, or, without
-        // one, the stock of today.
-        const QVariantList totais = RetornaValor(
-            QStringLiteral("select saldo_inicial, entrada, saida, saldo_inicial + entrada - saida as saldo from (\n"
-                           "  select coalesce((select estmvestqtde from estmv where estmvcod = mvcod),\n"
-                           "                  (select estmvestqtde from estmv where estmvcod = (\n"
-                           "                     select min(estmvcod) from estmv where estmvprocod = :0\n"
-                           "                        and estmvempparcod = :1 and estmvesp in ('G','GC')\n"
-                           "                        and estmvcadhorario > :3)),\n"
-                           "                  (select estqtde from est where estprocod = :0 and estempparcod = :1),\n"
-                           "                  0) as saldo_inicial, entrada, saida\n"
-                           "  from (select min(estmvcod) as mvcod,\n"
-                           "               coalesce(sum(case when estmvnatcod='E' then qtdemov else 0 end),0) as entrada,\n"
-                           "               coalesce(sum(case when estmvnatcod='S' then qtdemov else 0 end),0) as saida\n"
-                           "          from (") +
-                SQLExtrato() + QStringLiteral(") as tab ) as mv ) as totais"),
+        QVariantList totais = RetornaValor(
+            QStringLiteral("select        (select estmvestqtde from estmv where estmvcod = mvcod) as saldo_inicial,  "
+                           "      entrada,        saida,        coalesce((select estmvestqtde from estmv where "
+                           "estmvcod = mvcod),0)+coalesce(entrada,0)-coalesce(saida,0) as saldo from (      select   "
+                           "          min(estmvcod) as mvcod,             coalesce(sum(case when estmvnatcod='E' "
+                           "then qtdemov else 0 end),0) as entrada,             coalesce(sum(case when "
+                           "estmvnatcod='S' then qtdemov else 0 end),0) as saida      from (") +
+                SQLExtrato() + QStringLiteral(") as tab ) as mv "),
             parametros)
-                                        .toList();
+                                  .toList();
+        // A period without movements holds the stock as it was then: the
+        // stock before the first movement after it, or, without one, the
+        // stock of today; never 0.
+        if (totais.value(0).isNull()) {
+            const QVariant saldo = RetornaValor(
+                QStringLiteral("with p as (select cast(:0 as integer) as pro, cast(:1 as integer) as emp,\n"
+                               "                  cast(:2 as timestamp) as ate)\n"
+                               "select coalesce((select m.estmvestqtde from estmv m where m.estmvcod = (\n"
+                               "                   select min(estmvcod) from estmv, p where estmvprocod = p.pro\n"
+                               "                      and estmvempparcod = p.emp and estmvesp in ('G','GC')\n"
+                               "                      and estmvcadhorario > p.ate)),\n"
+                               "                (select estqtde from est, p where estprocod = p.pro and estempparcod = p.emp),\n"
+                               "                0)"),
+                QVariantList{CodigoProduto, CodigoEmpresa, parametros[3]});
+            totais = {saldo, 0, 0, saldo};
+        }
         auto valor = [&](int i) {
             kv::Decimal d;
             kv::Decimal::fromVariant(totais.value(i), &d);

@@ -17,7 +17,6 @@
 #include "core/RotinasForm.h"
 #include "core/TPainelGRID.h"
 #include "core/ValidacaoCodigo.h"
-#include "core/ValidarCampo.h"
 #include "dfe/core/ComponenteEmailSmtp.h"
 #include "dfe/core/DFeSSLTipos.h"
 #include "dfe/core/TConfiguracoes.h"
@@ -1060,8 +1059,11 @@ void TFormConf::GravaRegra()
     if (EditDias->Text().trimmed().isEmpty())
         return;
     int dias = 0;
-    if (!kv::LeInteiroDigitado(EditDias->Text(), &dias))
-        throw TExcecaoEdit(kv::MensagemValorInvalido(QStringLiteral("Dias")), EditDias, true);
+    if (!kv::LeInteiroDigitado(EditDias->Text(), &dias)) {
+        Mensagem(kv::MensagemValorInvalido(QStringLiteral("Dias")), 4);
+        EditDias->SetFocus();
+        return;
+    }
     regras.DisableControls();
     if (regras.Locate(QStringLiteral("confreguacob_dias"), dias))
         regras.Edit();

@@ -389,7 +389,7 @@ TEST_F(FormUsrTest, AnEmployeeThatGotALoginMeanwhileIsRefusedClearly)
     form->DBEditLogin->setFocus();
     tdb.exec("insert into usu (usuid, usulogin, usufunparcod) values (50, 'carla', 103)");
     EXPECT_EQ(grava(false), QStringList{"Este funcionário já tem outro login. Escolha outro funcionário."});
-    EXPECT_EQ(form->QueryUsr.State(), dsEdit);
+    EXPECT_EQ(form->QueryUsr.State(), dsInsert);
     EXPECT_EQ(tdb.scalar("select count(*) from usu where usulogin = 'dora'"), "0");
 }
 
