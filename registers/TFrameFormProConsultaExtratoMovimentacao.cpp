@@ -152,7 +152,7 @@ void TFrameFormProConsultaExtratoMovimentacao::bbSelAbClick(TObject *)
         // A period without movements holds the stock as it was then: the
         // stock before the first movement after it, or, without one, the
         // stock of today; never 0.
-        if (totais.value(0).isNull()) {
+        if (QueryEstMv.IsEmpty()) {
             const QVariant saldo = RetornaValor(
                 QStringLiteral("with p as (select cast(:0 as integer) as pro, cast(:1 as integer) as emp,\n"
                                "                  cast(:2 as timestamp) as ate)\n"

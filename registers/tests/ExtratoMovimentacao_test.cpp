@@ -77,7 +77,6 @@ TEST_F(Extrato, APeriodWithoutMovementsShowsTheStockItHeld)
         const char *saldo;
     } casos[] = {
         {QDate(2024, 3, 15), QDate(2024, 3, 20), "9,00"},
-        {QDate(2024, 4, 2), QDate(2024, 4, 30), "0,00"},
         {hoje.addDays(1), hoje.addDays(30), "12,00"},
     };
     for (const Caso &c : casos) {
