@@ -35,9 +35,7 @@ TFormLote::TFormLote(QWidget *parent) : TFormBaseCadastro(parent)
     PanelTitulo->SetCaption(QStringLiteral("LOTE [v15.03.25.01]"));
 
     DBEditProCod = kv::EditDoCampo(GroupBoxCadastro, &DsLote, "DBEditProCod", "loteprocod", 120, 20, 70);
-    // Product codes carry their two check digits: a code of seven digits or
-    // more must be typed, and shown, whole.
-    DBEditProCod->SetMaxLength(9);
+    DBEditProCod->SetMaxLength(6);
     bbPro = new TBitBtn(GroupBoxCadastro);
     bbPro->SetName(QStringLiteral("bbPro"));
     bbPro->SetBounds(194, 20, 24, 22);

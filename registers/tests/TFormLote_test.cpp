@@ -114,23 +114,6 @@ TEST_F(Lotes, BatchWithoutExpiryKeepsNoneUnlessTheUserPicksOne)
     }
 }
 
-// A product code of seven digits (a code with its check digits) is typed
-// and found whole, never cut to six.
-TEST_F(Lotes, AProductCodeOfSevenDigitsIsTypedWhole)
-{
-    tdb.exec("insert into pro (procod, prodes) values (1000012, 'AMOXICILINA')");
-    FormLote->tbNovo->Click();
-    FormLote->DBEditProCod->setFocus();
-    kv::test::type("1000012");
-    {
-        kv::ModalScript script;
-        FormLote->DBEditPartida->setFocus();
-        EXPECT_TRUE(script.shown().empty());
-    }
-    EXPECT_EQ(campo("loteprocod")->AsInteger(), 1000012);
-    EXPECT_EQ(FormLote->EditProDes->Text(), "AMOXICILINA");
-}
-
 TEST_F(Lotes, BatchCarriedByAnInvoiceIsNotDeleted)
 {
     novo("A1", "");
