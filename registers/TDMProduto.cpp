@@ -408,7 +408,7 @@ void TDMProduto::QUVEBeforePost(TDataSet *)
 
 void TDMProduto::QUVEBeforeDelete(TDataSet *)
 {
-    kv::RecusaExclusaoEmbalagemUsada(inteiro(&QUVE, "uveprocod"), inteiro(&QUVE, "uvecod"));
+    kv::RecusaExclusaoEmbalagemUsada(inteiro(&QUVE, "uvecod"));
 }
 
 void TDMProduto::QProCorteBeforePost(TDataSet *)

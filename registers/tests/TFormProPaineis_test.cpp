@@ -119,9 +119,16 @@ TEST_F(PaineisClassico, APackagingOnAnOrderOrInvoiceItemStays)
          QStringLiteral("Exclusão Rejeitada. Unidade de venda está sendo utilizada em \"Pedidos de Venda\"!")},
         {"insert into nfi (nfinfcod, nfiprocod, nfiuvecod) values (1, 100, 500)",
          QStringLiteral("Exclusão Rejeitada. Unidade de venda está sendo utilizada em \"Notas Fiscais\"!")},
+        // Taken out at the panel, these were deleted by the product's save:
+        // the order could no longer be received, the restriction named nothing.
+        {"insert into pci (pcipccod, pciprocod, pciuvecod) values (1, 100, 500)",
+         QStringLiteral("Exclusão Rejeitada. Unidade de venda está sendo utilizada em \"Pedidos de Compra\"!")},
+        {"insert into restrvenda (restrvendaempparcod, restrvendaprocod, restrvendauvecod) values (1, 100, 500)",
+         QStringLiteral("Exclusão Rejeitada. Unidade de venda está sendo utilizada em \"Restrições de Venda\"!")},
     };
+    const char *const limpa = "delete from pvi; delete from nfi; delete from pci; delete from restrvenda";
     for (const Caso &c : casos) {
-        tdb.exec("delete from pvi; delete from nfi");
+        tdb.exec(limpa);
         tdb.exec(QString::fromLatin1(c.uso));
         recomeca();
         abre(100);
@@ -133,7 +140,7 @@ TEST_F(PaineisClassico, APackagingOnAnOrderOrInvoiceItemStays)
         EXPECT_EQ(t->QUVE.RecordCount(), 1);
     }
     // Unused, it goes with the product's save.
-    tdb.exec("delete from pvi; delete from nfi");
+    tdb.exec(limpa);
     t->EditUVEVDes->SetText(QStringLiteral("CX"));
     mensagens([&] { t->VerificaEmbalagemExistente(); }, {"&Excluir", "&Sim"});
     EXPECT_EQ(t->QUVE.RecordCount(), 0);
