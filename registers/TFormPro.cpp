@@ -16,6 +16,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TCompCtrl.h"
 #include "core/TControleTransacao.h"
+#include "core/TelaDigitada.h"
 #include "core/TCriadorLookup.h"
 #include "core/TFormBaseCadastro.h"
 #include "core/TPainelGRID.h"
@@ -570,11 +571,18 @@ void TFormPro::Gravar()
 {
     if (QWidget *foco = QApplication::focusWidget())
         ConfereCodigo(foco, [this](QObject *s, quint8 tipo, QString &sql) { SqlLookupProduto(s, tipo, sql); });
+    // A save that does not go through gives the product back as the user
+    // left it, still being edited, with every list; a new product keeps the
+    // code its post drew.
+    kv::TelaDigitada digitada(this, {&QueryPro, &QueryEst, &QueryFPE, &QUVE, &QueryCB, &QProCorte, &QProConversao});
+    digitada.MantemChave(QueryPro, QStringLiteral("procod"));
+    digitada.AoRestaurar([this] { MudouEstado(); });
     if (emEdicao())
         QueryPro.Post();
     else if (!QueryPro.UpdatesPending())
         return;
     GravaEmTransacao(QueryPro.UpdateStatus() == usInserted);
+    digitada.Gravada();
     for (TQuery *q : {&QueryPro, &QueryCB, &QueryEst, &QueryFPE, &QProCorte, &QProConversao, &QUVE})
         q->CommitUpdates();
     EstadoAntesDeGravar = dsBrowse;
