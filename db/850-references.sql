@@ -249,18 +249,19 @@ begin
 end;
 $$;
 
--- What still points at a row of one column's key, as its refusal would name
--- it (the first in the list's order), or NULL: a screen that removes the row
--- from its own list before the save asks this first, so the user is told
--- there and not only when the save commits.
-create function f_referencia_uso(p_tabela text, p_valor text) returns text language plpgsql stable as $$
+-- What still points at a row of one column's key (given in the key's type,
+-- so each pointing column is compared as the commit's check compares it), as
+-- its refusal would name it (the first in the list's order), or NULL: a
+-- screen that removes the row from its own list before the save asks this
+-- first, so the user is told there and not only when the save commits.
+create function f_referencia_uso(p_tabela text, p_valor anyelement) returns text language plpgsql stable as $$
 declare
   p record;
   v_usado boolean;
 begin
   for p in select refde, refcolunas, refdescricao from referencia
            where reftabela = p_tabela and cardinality(refcolunas) = 1 order by refordem loop
-    execute format('select exists (select 1 from %I where %I::text = $1)', p.refde, p.refcolunas[1])
+    execute format('select exists (select 1 from %I where %I = $1)', p.refde, p.refcolunas[1])
       into v_usado using p_valor;
     if v_usado then
       return p.refdescricao;

@@ -89,7 +89,7 @@ void RecusaExclusaoEmbalagemUsada(int uvecod)
     if (uvecod <= 0)
         return;
     const QString uso =
-        RetornaValor(QStringLiteral("select f_referencia_uso('uve', cast(:0 as text))"), uvecod).toString();
+        RetornaValor(QStringLiteral("select f_referencia_uso('uve', cast(:0 as integer))"), uvecod).toString();
     if (!uso.isEmpty())
         throw Exception(QStringLiteral("Exclusão Rejeitada. Unidade de venda está sendo utilizada em \"") + uso +
                         QStringLiteral("\"!"));
