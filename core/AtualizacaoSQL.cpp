@@ -16,12 +16,14 @@ void ChaveDaSequencia(TDataSet *dataSet, const QString &campo, const QString &sq
         chave->SetValue(RetornaValor(sqlSequencia));
 }
 
-void DefineAtualizacao(TUpdateSQL &us, const QString &tabela, const QStringList &colunas, const QStringList &chaves)
+void DefineAtualizacao(TUpdateSQL &us, const QString &tabela, const QStringList &colunas, const QStringList &chaves,
+                       const QStringList &soNaInclusao)
 {
     QStringList parametros, atribuicoes, condicoes;
     for (const QString &c : colunas) {
         parametros << QLatin1Char(':') + c;
-        atribuicoes << c + QStringLiteral(" = :") + c;
+        if (!soNaInclusao.contains(c))
+            atribuicoes << c + QStringLiteral(" = :") + c;
     }
     for (const QString &k : chaves)
         condicoes << k + QStringLiteral(" = :OLD_") + k;

@@ -15,7 +15,10 @@ namespace kv {
 void ChaveDaSequencia(TDataSet *dataSet, const QString &campo, const QString &sqlSequencia);
 // The insert, modify and delete statements of an update object over the
 // table's columns, the modify and delete finding the row by the old key.
+// The columns of `soNaInclusao` are written by the insert only: figures
+// other writers keep (stock, costs, last entry) that a register's change
+// must never put back as it loaded them.
 void DefineAtualizacao(TUpdateSQL &us, const QString &tabela, const QStringList &colunas,
-                       const QStringList &chaves);
+                       const QStringList &chaves, const QStringList &soNaInclusao = {});
 
 } // namespace kv

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLabel>
@@ -108,7 +109,10 @@ struct TelaDigitada::Controle {
             valor = c->currentIndex();
             texto = c->currentText();
         } else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
-            if (b->isCheckable())
+            // A box of three states keeps its half state ("left as it is").
+            if (auto *t = qobject_cast<QCheckBox *>(w); t && t->isTristate())
+                valor = int(t->checkState());
+            else if (b->isCheckable())
                 valor = b->isChecked();
         } else if (auto *d = qobject_cast<QDateTimeEdit *>(w)) {
             valor = d->dateTime();
@@ -156,7 +160,9 @@ struct TelaDigitada::Controle {
             if (c->isEditable())
                 c->setEditText(texto);
         } else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
-            if (valor.isValid())
+            if (auto *t = qobject_cast<QCheckBox *>(w); t && valor.typeId() == QMetaType::Int)
+                t->setCheckState(Qt::CheckState(valor.toInt()));
+            else if (valor.isValid())
                 b->setChecked(valor.toBool());
         } else if (auto *d = qobject_cast<QDateTimeEdit *>(w)) {
             d->setDateTime(valor.toDateTime());

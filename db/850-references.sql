@@ -67,6 +67,11 @@ from (values
   ('pro', 'procod', 'Produto', 'cbpropi', 'cbpropiprocod', 'Itens de Propostas de Cesta Básica', '0', 'v'),
   ('uve', 'uvecod', 'Embalagem', 'pvi', 'pviuvecod', 'Pedidos de Venda', '0', 'c'),
   ('uve', 'uvecod', 'Embalagem', 'nfi', 'nfiuvecod', 'Notas Fiscais', '0', 'c'),
+  ('uve', 'uvecod', 'Embalagem', 'pci', 'pciuvecod', 'Pedidos de Compra', '0', 'c'),
+  ('uve', 'uvecod', 'Embalagem', 'estmv', 'estmvuvecod', 'Movimentação de Estoque', '0', 'c'),
+  ('uve', 'uvecod', 'Embalagem', 'estlotemv', 'estlotemvuvecod', 'Movimentação de Estoque por Lote', '0', 'c'),
+  ('uve', 'uvecod', 'Embalagem', 'descqtde', 'dquvecod', 'Descontos por Quantidade', '0', 'c'),
+  ('uve', 'uvecod', 'Embalagem', 'restrvenda', 'restrvendauvecod', 'Restrições de Venda', '0', 'c'),
   -- partners' roles
   ('cli', 'cliparcod', 'Cliente', 'pv', 'pvcliparcod', 'Pedidos de Venda', '0', 'c'),
   ('cli', 'cliparcod', 'Cliente', 'cpr', 'cprparcod', 'Contas a Pagar e a Receber', '0', 'd'),
@@ -193,6 +198,9 @@ from (values
   ('cat', 'catcod', 'Categoria', 'scat', 'scatcatcod', 'Sub-Categoria', '0', 'v'),
   ('cat', 'catcod', 'Categoria', 'fcr', 'fcrcatcod', 'Fornecedor', '0', 'v'),
   ('scat', 'scatcod', 'SubCategoria', 'pro', 'proscatcod', 'Segmentos', '0', 'c'),
+  ('depp', 'deppcod', 'Departamento', 'pro', 'prodeppcod', 'Produtos', '0', 'c'),
+  ('secp', 'secpcod', 'Seção do Produto', 'pro', 'prosecpcod', 'Produtos', '0', 'c'),
+  ('cat', 'catcod', 'Categoria', 'pro', 'procatcod', 'Produtos', '0', 'c'),
   ('proserv', 'proservcod', 'Serviço', 'servi', 'serviproservcod', 'Nota Fiscal de Serviço', '0', 'c'),
   -- general registers
   ('depe', 'depecod', 'Departamento', 'sece', 'secedepecod', 'Seções da Empresa', '0', 'v'),
@@ -238,6 +246,28 @@ begin
   raise exception using errcode = '23503', table = p_de, column = p_colunas,
     constraint = 'ref_' || p_de || '_' || replace(p_colunas, ',', '_'),
     message = format('%s %s inexistente (%s: %s.%s).', p_nome, p_valor, p_descricao, p_de, p_colunas);
+end;
+$$;
+
+-- What still points at a row of one column's key (given in the key's type,
+-- so each pointing column is compared as the commit's check compares it), as
+-- its refusal would name it (the first in the list's order), or NULL: a
+-- screen that removes the row from its own list before the save asks this
+-- first, so the user is told there and not only when the save commits.
+create function f_referencia_uso(p_tabela text, p_valor anyelement) returns text language plpgsql stable as $$
+declare
+  p record;
+  v_usado boolean;
+begin
+  for p in select refde, refcolunas, refdescricao from referencia
+           where reftabela = p_tabela and cardinality(refcolunas) = 1 order by refordem loop
+    execute format('select exists (select 1 from %I where %I = $1)', p.refde, p.refcolunas[1])
+      into v_usado using p_valor;
+    if v_usado then
+      return p.refdescricao;
+    end if;
+  end loop;
+  return null;
 end;
 $$;
 

@@ -51,7 +51,12 @@ QString SqlRelacaoProduto(const FiltrosRelacaoProduto &filtros, QVariantList &va
         QStringLiteral("JOIN est ON estprocod = procod "),
         QStringLiteral("join depp on prodeppcod = deppcod "),
         QStringLiteral("join emp on empparcod = estempparcod "),
-        QStringLiteral("join fpe on fpeprocod = procod and fpeempparcod = estempparcod and fpetipo = 'P' "),
+        // The principal supplier's row, or with "Alternativo" the rows of the
+        // alternative suppliers: a join on the principal row alone left that
+        // choice always empty.
+        filtros.cbTipoForn->ItemIndex() == 2
+            ? QStringLiteral("join fpe on fpeprocod = procod and fpeempparcod = estempparcod and fpetipo = 'A' ")
+            : QStringLiteral("join fpe on fpeprocod = procod and fpeempparcod = estempparcod and fpetipo = 'P' "),
         QStringLiteral("join par on par.parcod = fpeforparcod "),
         QStringLiteral("left join scat on proscatcod = scatcod "),
         QStringLiteral("left join cat on procatcod = catcod "),
@@ -141,6 +146,7 @@ QString SqlExtratoLoteProduto()
                           "join par clipar on clipar.parcod = nfparcod\n"
                           "left join mun on muncod = clipar.parmuncod\n"
                           "where date(nfdtemi) between :0 and :1\n"
+                          "  and nfsta is distinct from 'EX'\n"
                           "  and nfempparcod = :2\n"
                           "  and nfiprocod = :3\n"
                           "order by nfcadhorario");

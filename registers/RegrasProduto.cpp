@@ -80,15 +80,19 @@ void RecusaExclusaoProdutoUsado(int procod)
                             QLatin1String(u.onde) + QLatin1Char('!'));
 }
 
-void RecusaExclusaoEmbalagemUsada(int procod, int uvecod)
+void RecusaExclusaoEmbalagemUsada(int uvecod)
 {
-    const QVariantList chave{procod, uvecod};
-    if (ExisteRegistro(QStringLiteral("select pvipvcod from pvi where pviprocod=:1 and pviuvecod=:2 limit 1"), chave))
-        throw Exception(
-            QStringLiteral("Exclusão Rejeitada. Unidade de venda está sendo utilizada em \"Pedidos de Venda\"!"));
-    if (ExisteRegistro(QStringLiteral("select nfinfcod from nfi where nfiprocod=:1 and nfiuvecod=:2 limit 1"), chave))
-        throw Exception(
-            QStringLiteral("Exclusão Rejeitada. Unidade de venda está sendo utilizada em \"Notas Fiscais\"!"));
+    // What may point at a packaging is the database's list of references,
+    // which refuses the deletion at commit anyway; asked here, the packaging
+    // stays in the list and the user learns why before saving. Orders and
+    // invoices come first in that list, as the register always named them.
+    if (uvecod <= 0)
+        return;
+    const QString uso =
+        RetornaValor(QStringLiteral("select f_referencia_uso('uve', cast(:0 as integer))"), uvecod).toString();
+    if (!uso.isEmpty())
+        throw Exception(QStringLiteral("Exclusão Rejeitada. Unidade de venda está sendo utilizada em \"") + uso +
+                        QStringLiteral("\"!"));
 }
 
 void PreencheCodigosBarrasVazios()

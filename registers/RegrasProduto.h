@@ -28,8 +28,10 @@ QString MensagemCodigoProdutoUsado(const QString &descricao);
 void ValidaReferenciaUnica(int procod, const QString &referencia);
 // A product on a purchase-order, invoice or sales-order item is not deleted.
 void RecusaExclusaoProdutoUsado(int procod);
-// A packaging on a sales-order or invoice item of its product is not deleted.
-void RecusaExclusaoEmbalagemUsada(int procod, int uvecod);
+// A packaging that an order, invoice, stock movement, quantity
+// discount or sales restriction names is not deleted (the refusal names the
+// first of them).
+void RecusaExclusaoEmbalagemUsada(int uvecod);
 // Fills the empty barcode of every packaging of every product from its
 // product and packaging codes (EAN-13).
 void PreencheCodigosBarrasVazios();

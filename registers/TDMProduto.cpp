@@ -32,6 +32,14 @@ const char *const colunasEst =
     "estqtdeultcompra,estforparcodultcompra,estgenero,estrenasem,estclassiffiscal,estvlpautaicms,estvlpautast,"
     "estvlpautaicmsncontrib,estcstpiscofinscod,estvlpautapis,estvlpautacofins,estnatreceita,estcstipicod,"
     "estaliqipi,estvlpautaipi,estaprovcredicms,estusacontrolelote,estcalcdebcred";
+// What the documents keep on the company row (the stock figures, the
+// quantity on order, the last entry and purchase, the costs): written when a
+// new row is inserted, never put back by a product's change.
+const char *const colunasEstDosDocumentos =
+    "estqtde,estqtderes,estqtdebloq,estqtdepend,estqtdediverg,estqtdecompra,estqtdecont,estdtultentr,"
+    "estqtdeultentr,estnfultentr,estserieultentr,estforparcodultentr,estvlnfultentr,estcustoreal,estcustocompra,"
+    "estperccredicmsultentr,estvlcredicmsultentr,estvlstultentr,estvloutrosultentr,estvlipiultentr,"
+    "estvlfreteultentr,estdtultcompra,estqtdeultcompra,estforparcodultcompra";
 const char *const colunasEstSoLeitura =
     "estvldescultentr,estperccredpiscofinsultentr,estvlcredpiscofinsultentr,estvloutrosdespfornultentr";
 const char *const colunasFPE =
@@ -98,7 +106,8 @@ TDMProduto::TDMProduto(QObject *dono) : QObject(dono)
                                "where estprocod = :0 and estempparcod = :1"),
             USEst, DsEst);
     kv::DefineAtualizacao(USEst, QStringLiteral("est"), colunas(colunasEst),
-                          {QStringLiteral("estprocod"), QStringLiteral("estempparcod")});
+                          {QStringLiteral("estprocod"), QStringLiteral("estempparcod")},
+                          colunas(colunasEstDosDocumentos));
     obrigatorio(QEst, "estappcod", ftInteger);
     obrigatorio(QEst, "estcecod", ftInteger);
     obrigatorio(QEst, "estcstpiscofinscod", ftString, 4);
@@ -399,7 +408,7 @@ void TDMProduto::QUVEBeforePost(TDataSet *)
 
 void TDMProduto::QUVEBeforeDelete(TDataSet *)
 {
-    kv::RecusaExclusaoEmbalagemUsada(inteiro(&QUVE, "uveprocod"), inteiro(&QUVE, "uvecod"));
+    kv::RecusaExclusaoEmbalagemUsada(inteiro(&QUVE, "uvecod"));
 }
 
 void TDMProduto::QProCorteBeforePost(TDataSet *)

@@ -435,6 +435,12 @@ TFormAdmProduto::TFormAdmProduto(QWidget *parent) : TFormBase(parent)
     ChAproveitaIPI->setGeometry(90, 380, 160, 20);
     ChAproveitaICMS = new TCheckBox(p, QStringLiteral("Aproveita créd.ICMS"));
     ChAproveitaICMS->setGeometry(250, 380, 160, 20);
+    // Half-ticked: the flag is left as each product has it; ticked or
+    // cleared by the user, it is written into every marked product.
+    for (TCheckBox *c : {ChAproveitaIPI, ChAproveitaICMS}) {
+        c->setTristate(true);
+        c->setCheckState(Qt::PartiallyChecked);
+    }
     EditACeCod = codigo(p, "EditACeCod", QStringLiteral("Categoria de Comissão"), 480, 44, kComissao);
     EditAAppCod = codigo(p, "EditAAppCod", QStringLiteral("Aplicação"), 480, 84, kAplicacao);
     EditAFamCod = codigo(p, "EditAFamCod", QStringLiteral("Família"), 480, 124, kFamilia);
@@ -648,8 +654,11 @@ void TFormAdmProduto::MostrarEndereco()
     const std::pair<TEdit *, const char *> campos[] = {
         {DBEditEndereco, "estendresumido"}, {DBEditDep, "estenddeposito"}, {DBEditRua, "estendrua"},
         {DBEditPredio, "estendpredio"},     {DBEditNivel, "estendnivel"},  {DBEditApto, "estendapto"}};
-    for (const auto &[e, campo] : campos)
+    m_enderecoMostrado.clear();
+    for (const auto &[e, campo] : campos) {
         e->SetText(linha ? QueryPro.FieldByName(QString::fromLatin1(campo))->AsString() : QString());
+        m_enderecoMostrado.insert(e, e->Text());
+    }
 }
 
 void TFormAdmProduto::tbExportarClick(TObject *)
@@ -722,17 +731,27 @@ void TFormAdmProduto::AplicarProduto(int procod)
 
     numero(Est, "estcecod", EditACeCod);
     numero(Est, "estappcod", EditAAppCod);
-    textoCol(Est, "estendresumido", texto(DBEditEndereco));
-    numero(Est, "estenddeposito", DBEditDep);
-    numero(Est, "estendrua", DBEditRua);
-    numero(Est, "estendpredio", DBEditPredio);
-    numero(Est, "estendnivel", DBEditNivel);
-    numero(Est, "estendapto", DBEditApto);
+    // The address edits show the current row's address: only what the user
+    // changed there is written, or every marked product would get that
+    // row's address.
+    const auto mudou = [this](TEdit *e) { return e->Text() != m_enderecoMostrado.value(e, e->Text()); };
+    if (mudou(DBEditEndereco))
+        textoCol(Est, "estendresumido", texto(DBEditEndereco));
+    for (const auto &[e, coluna] : {std::pair<TEdit *, const char *>{DBEditDep, "estenddeposito"},
+                                    {DBEditRua, "estendrua"},
+                                    {DBEditPredio, "estendpredio"},
+                                    {DBEditNivel, "estendnivel"},
+                                    {DBEditApto, "estendapto"}})
+        if (mudou(e))
+            numero(Est, coluna, e);
 
-    escreve(Fpe, "fpeoutrasdespforntipovalor",
-            cbDespFornTipo->ItemIndex() == 1 ? QStringLiteral("V") : QStringLiteral("P"));
-    if (!texto(EditDespForn).isEmpty())
+    // The kind goes with a typed expense: alone it would turn each supplier's
+    // expense in money into a percentage of the same figure, or back.
+    if (!texto(EditDespForn).isEmpty()) {
+        escreve(Fpe, "fpeoutrasdespforntipovalor",
+                cbDespFornTipo->ItemIndex() == 1 ? QStringLiteral("V") : QStringLiteral("P"));
         escreve(Fpe, "fpeoutrasdespforn", QVariant::fromValue(TextoParaValor(texto(EditDespForn))));
+    }
 
     textoCol(Est, "estcstpiscofinscod", texto(EditACSTPisCofinsCod));
     textoCol(Est, "estdispven", simNao(cbDispVen2));
@@ -746,15 +765,17 @@ void TFormAdmProduto::AplicarProduto(int procod)
     // keep their leading zero.
     textoCol(Est, "estcstipicod", texto(EditAIPICod));
     numero(Est, "estaliqipi", EditAAliqIPI);
-    escreve(Est, "estaprovcredipi", ChAproveitaIPI->isChecked() ? QStringLiteral("S") : QStringLiteral("N"));
-    escreve(Est, "estaprovcredicms", ChAproveitaICMS->isChecked() ? QStringLiteral("S") : QStringLiteral("N"));
+    for (const auto &[c, coluna] : {std::pair<TCheckBox *, const char *>{ChAproveitaIPI, "estaprovcredipi"},
+                                    {ChAproveitaICMS, "estaprovcredicms"}})
+        if (c->checkState() != Qt::PartiallyChecked)
+            escreve(Est, coluna, c->isChecked() ? QStringLiteral("S") : QStringLiteral("N"));
 }
 
 void TFormAdmProduto::TerminarAplicacao()
 {
     Prgss->hide();
-    ChAproveitaIPI->setChecked(false);
-    ChAproveitaICMS->setChecked(false);
+    ChAproveitaIPI->setCheckState(Qt::PartiallyChecked);
+    ChAproveitaICMS->setCheckState(Qt::PartiallyChecked);
 }
 
 void TFormAdmProduto::bbAplicarClick(TObject *)

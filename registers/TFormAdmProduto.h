@@ -9,6 +9,7 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 
+#include <QHash>
 #include <QVariant>
 
 #include <memory>
@@ -93,6 +94,8 @@ private:
     void TerminarAplicacao();
 
     std::unique_ptr<TGridCustomizado> m_grade;
+    // The address of the current row as the edits showed it.
+    QHash<const TEdit *, QString> m_enderecoMostrado;
 };
 
 // The export dialog of the administration's list: a folder (the desktop at

@@ -75,6 +75,11 @@ TFormLote::TFormLote(QWidget *parent) : TFormBaseCadastro(parent)
         e->OnExit = [this](TObject *) { ComporDescricaoLote(); };
     for (TDateTimePicker *d : {DTPDtFab, DTPDtVenc})
         d->OnExit = [this](TObject *) { ComporDescricaoLote(); };
+    // A batch stored without expiry keeps none until the user picks one.
+    connect(DTPDtVenc, &QDateTimeEdit::dateChanged, this, [this] {
+        if (!m_mostrandoDatas)
+            m_semVencimento = false;
+    });
 
     QueryLote.OnNewRecord = [this](TDataSet *d) { QueryLoteNewRecord(d); };
     QueryLote.BeforePost = [this](TDataSet *d) { QueryLoteBeforePost(d); };
@@ -98,6 +103,15 @@ void TFormLote::habilitaEdicao()
     bbPro->SetEnabled(editando);
 }
 
+void TFormLote::mostraDatas(const QDate &fabricacao, const QDate &vencimento, bool semVencimento)
+{
+    m_mostrandoDatas = true;
+    DTPDtFab->SetDate(fabricacao);
+    DTPDtVenc->SetDate(vencimento);
+    m_mostrandoDatas = false;
+    m_semVencimento = semVencimento;
+}
+
 void TFormLote::ComporDescricaoLote()
 {
     if (QueryLote.State() != dsInsert && QueryLote.State() != dsEdit)
@@ -108,7 +122,8 @@ void TFormLote::ComporDescricaoLote()
     if (!partida.isEmpty())
         texto = QStringLiteral("LOTE: ") + QueryLote.FieldByName(QStringLiteral("lotepartida"))->AsString();
     texto += QStringLiteral(" Dt. Fab.: ") + DTPDtFab->Date().toString(QStringLiteral("dd/MM/yyyy"));
-    texto += QStringLiteral(" Dt. Vencto.: ") + DTPDtVenc->Date().toString(QStringLiteral("dd/MM/yyyy"));
+    if (!m_semVencimento)
+        texto += QStringLiteral(" Dt. Vencto.: ") + DTPDtVenc->Date().toString(QStringLiteral("dd/MM/yyyy"));
     if (!laboratorio.isEmpty())
         texto += QStringLiteral(" Laboratório: ") + QueryLote.FieldByName(QStringLiteral("lotelab"))->AsString();
     QueryLote.FieldByName(QStringLiteral("lotedes"))->SetAsString(texto);
@@ -119,15 +134,15 @@ void TFormLote::QueryLoteNewRecord(TDataSet *DataSet)
     LimpaCodigo(DataSet->FieldByName(QStringLiteral("loteprocod")));
     DataSet->FieldByName(QStringLiteral("lotecod"))->SetAsInteger(0);
     const QDate hoje = DataHoraServidor().date();
-    DTPDtFab->SetDate(hoje);
-    DTPDtVenc->SetDate(hoje);
+    mostraDatas(hoje, hoje, false);
 }
 
 void TFormLote::QueryLoteBeforePost(TDataSet *DataSet)
 {
     kv::ChaveDaSequencia(DataSet, QStringLiteral("lotecod"), QStringLiteral("select nextval('lote_lotecod_seq')"));
     DataSet->FieldByName(QStringLiteral("lotedtfab"))->SetValue(DTPDtFab->Date());
-    DataSet->FieldByName(QStringLiteral("lotedtvenc"))->SetValue(DTPDtVenc->Date());
+    if (!m_semVencimento)
+        DataSet->FieldByName(QStringLiteral("lotedtvenc"))->SetValue(DTPDtVenc->Date());
     ValidaEGeraSQL(&DsLote, QStringLiteral("lote"), QStringLiteral("lotecod"));
     QueryCadastroBeforePost(DataSet);
 }
@@ -137,8 +152,12 @@ void TFormLote::QueryLoteAfterScroll(TDataSet *DataSet)
     QueryCadastroAfterScroll(DataSet);
     const int codigo = DataSet->FieldByName(QStringLiteral("lotecod"))->AsInteger();
     if (codigo > 0) {
-        DTPDtFab->SetDate(DataSet->FieldByName(QStringLiteral("lotedtfab"))->AsDateTime().date());
-        DTPDtVenc->SetDate(DataSet->FieldByName(QStringLiteral("lotedtvenc"))->AsDateTime().date());
+        TField *vencimento = DataSet->FieldByName(QStringLiteral("lotedtvenc"));
+        // Without an expiry the picker starts on the server date, as a new
+        // batch's does; nothing is stored unless the user changes it.
+        mostraDatas(DataSet->FieldByName(QStringLiteral("lotedtfab"))->AsDateTime().date(),
+                    vencimento->IsNull() ? DataHoraServidor().date() : vencimento->AsDateTime().date(),
+                    vencimento->IsNull());
     }
     EditProDes->SetText(RetornaValor(QStringLiteral("Select  (select prodes from pro where loteprocod = procod ) "
                                                     "from lote where lotecod = :0 "),

@@ -4,6 +4,7 @@
 
 #include "core/TFormBaseCadastro.h"
 
+class QDate;
 class TBitBtn;
 class TDBEdit;
 class TDateTimePicker;
@@ -28,7 +29,8 @@ public:
     TDBEdit *DBEditLab;
     TDBEdit *DBEditDes;
 
-    // Writes lotedes only while the batch is inserted or edited.
+    // Writes lotedes only while the batch is inserted or edited; a batch
+    // without expiry has no expiry in its description.
     void ComporDescricaoLote();
     void QueryLoteNewRecord(TDataSet *DataSet);
     void QueryLoteBeforePost(TDataSet *DataSet);
@@ -40,7 +42,11 @@ public:
 
 private:
     void habilitaEdicao();
+    void mostraDatas(const QDate &fabricacao, const QDate &vencimento, bool semVencimento);
     TCriadorLookup *m_lookupProduto = nullptr;
+    // The batch shown was stored without expiry and the user has not picked one.
+    bool m_semVencimento = false;
+    bool m_mostrandoDatas = false;
 };
 
 extern TFormLote *FormLote;

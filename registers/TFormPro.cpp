@@ -16,6 +16,7 @@
 #include "core/SqlHelpers.h"
 #include "core/TCompCtrl.h"
 #include "core/TControleTransacao.h"
+#include "core/TelaDigitada.h"
 #include "core/TCriadorLookup.h"
 #include "core/TFormBaseCadastro.h"
 #include "core/TPainelGRID.h"
@@ -570,11 +571,18 @@ void TFormPro::Gravar()
 {
     if (QWidget *foco = QApplication::focusWidget())
         ConfereCodigo(foco, [this](QObject *s, quint8 tipo, QString &sql) { SqlLookupProduto(s, tipo, sql); });
+    // A save that does not go through gives the product back as the user
+    // left it, still being edited, with every list; a new product keeps the
+    // code its post drew.
+    kv::TelaDigitada digitada(this, {&QueryPro, &QueryEst, &QueryFPE, &QUVE, &QueryCB, &QProCorte, &QProConversao});
+    digitada.MantemChave(QueryPro, QStringLiteral("procod"));
+    digitada.AoRestaurar([this] { MudouEstado(); });
     if (emEdicao())
         QueryPro.Post();
     else if (!QueryPro.UpdatesPending())
         return;
     GravaEmTransacao(QueryPro.UpdateStatus() == usInserted);
+    digitada.Gravada();
     for (TQuery *q : {&QueryPro, &QueryCB, &QueryEst, &QueryFPE, &QProCorte, &QProConversao, &QUVE})
         q->CommitUpdates();
     EstadoAntesDeGravar = dsBrowse;
@@ -892,6 +900,9 @@ void TFormPro::ValidaFornecedor()
                               true);
     ValidarEdit::EditNaoVazioMaiorQueZero(EditFPEqtMaster,
                                           QStringLiteral("Preencha a Qt. Master do produto nesse Fornecedor."), true);
+    // The master quantity is a whole number: "12,5" is refused, never kept as 0.
+    if (!kv::LeInteiroDigitado(EditFPEqtMaster->Text(), nullptr))
+        throw TExcecaoEdit(ValorInvalidoCampo(QStringLiteral("Qt. Master")), EditFPEqtMaster, true);
     ValidarEdit::EditNaoVazioMaiorQueZero(EditFPEMult,
                                           QStringLiteral("Preencha o Multiplicador de Entrada para esse Fornecedor."),
                                           true);
@@ -919,8 +930,8 @@ void TFormPro::GravaFornecedor()
         for (const CustoFornecedor &c : CustosFornecedor())
             valores.push_back(c.valor->Text().trimmed().isEmpty() ? QVariant()
                                                                   : QVariant::fromValue(numero(c.valor, c.rotulo)));
-        bool ok = false;
-        const int qtMaster = EditFPEqtMaster->Text().trimmed().toInt(&ok);
+        int qtMaster = 0;
+        kv::LeInteiroDigitado(EditFPEqtMaster->Text(), &qtMaster);
         if (QueryFPE.IsEmpty() ||
             (!QueryFPE.Locate(QStringLiteral("fpeforparcod"), codigo) &&
              (m_fornecedorAlterado == 0 || !QueryFPE.Locate(QStringLiteral("fpeforparcod"), m_fornecedorAlterado))))
@@ -930,7 +941,7 @@ void TFormPro::GravaFornecedor()
         try {
             campo(&QueryFPE, "fpeempparcod")->SetAsInteger(CodigoEmpresa);
             campo(&QueryFPE, "fpecodproforn")->SetAsString(EditFPEcodproforn->Text());
-            campo(&QueryFPE, "fpeqtmaster")->SetAsInteger(ok ? qtMaster : 0);
+            campo(&QueryFPE, "fpeqtmaster")->SetAsInteger(qtMaster);
             size_t i = 0;
             for (const CustoFornecedor &c : CustosFornecedor()) {
                 campo(&QueryFPE, c.colunaTipo)->SetAsString(TipoValor(c.tipo));

@@ -750,7 +750,7 @@ void TFormPro::LigaEventos()
     };
     QueryCB.OnNewRecord = [this](TDataSet *d) { campo(d, "cbprocod")->SetAsInteger(codigoProduto()); };
     QUVE.BeforeDelete = [](TDataSet *d) {
-        kv::RecusaExclusaoEmbalagemUsada(campo(d, "uveprocod")->AsInteger(), campo(d, "uvecod")->AsInteger());
+        kv::RecusaExclusaoEmbalagemUsada(campo(d, "uvecod")->AsInteger());
     };
     QProCorte.OnNewRecord = [this](TDataSet *d) {
         campo(d, "procorteprincprocod")->SetAsInteger(codigoProduto());

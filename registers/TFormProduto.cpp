@@ -210,6 +210,9 @@ void TFormProduto::FormCreate(TObject *Sender)
     DBEditPercCredICMSUltEntr =
         kv::EditDoCampo(p, est, "DBEditPercCredICMSUltEntr", "estperccredicmsultentr", 8, 64, 100);
     DBEditVlCredICMSUltEntr = kv::EditDoCampo(p, est, "DBEditVlCredICMSUltEntr", "estvlcredicmsultentr", 112, 64, 100);
+    // The last entry's credit is what the entry wrote: shown, never typed.
+    for (TDBEdit *e : {DBEditPercCredICMSUltEntr, DBEditVlCredICMSUltEntr})
+        e->SetReadOnly(true);
     DBCheckAprovCredICMS = kv::MarcaDoCampo(p, est, "DBCheckAprovCredICMS", "estaprovcredicms", "Aproveita Créd ICMS", 220, 64);
     kv::RotuloEm(p, "Cadastrado por", 8, 100);
     EditCadUsuDes = kv::EditSimples(p, "EditCadUsuDes", 8, 116, 220, true);

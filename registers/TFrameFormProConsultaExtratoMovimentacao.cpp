@@ -139,7 +139,7 @@ void TFrameFormProConsultaExtratoMovimentacao::bbSelAbClick(TObject *)
         }
         QueryEstMv.EnableControls();
 
-        const QVariantList totais = RetornaValor(
+        QVariantList totais = RetornaValor(
             QStringLiteral("select        (select estmvestqtde from estmv where estmvcod = mvcod) as saldo_inicial,  "
                            "      entrada,        saida,        coalesce((select estmvestqtde from estmv where "
                            "estmvcod = mvcod),0)+coalesce(entrada,0)-coalesce(saida,0) as saldo from (      select   "
@@ -148,7 +148,23 @@ void TFrameFormProConsultaExtratoMovimentacao::bbSelAbClick(TObject *)
                            "estmvnatcod='S' then qtdemov else 0 end),0) as saida      from (") +
                 SQLExtrato() + QStringLiteral(") as tab ) as mv "),
             parametros)
-                                        .toList();
+                                  .toList();
+        // A period without movements holds the stock as it was then: the
+        // stock before the first movement after it, or, without one, the
+        // stock of today; never 0.
+        if (QueryEstMv.IsEmpty()) {
+            const QVariant saldo = RetornaValor(
+                QStringLiteral("with p as (select cast(:0 as integer) as pro, cast(:1 as integer) as emp,\n"
+                               "                  cast(:2 as timestamp) as ate)\n"
+                               "select coalesce((select m.estmvestqtde from estmv m where m.estmvcod = (\n"
+                               "                   select min(estmvcod) from estmv, p where estmvprocod = p.pro\n"
+                               "                      and estmvempparcod = p.emp and estmvesp in ('G','GC')\n"
+                               "                      and estmvcadhorario > p.ate)),\n"
+                               "                (select estqtde from est, p where estprocod = p.pro and estempparcod = p.emp),\n"
+                               "                0)"),
+                QVariantList{CodigoProduto, CodigoEmpresa, parametros[3]});
+            totais = {saldo, 0, 0, saldo};
+        }
         auto valor = [&](int i) {
             kv::Decimal d;
             kv::Decimal::fromVariant(totais.value(i), &d);

@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <filesystem>
+#include <system_error>
+
 namespace {
 
 QString entreAspas(const QString &texto)
@@ -46,11 +49,27 @@ QString TServicoSalvarImagemProduto::CaminhoDestino() const
 void TServicoSalvarImagemProduto::Salvar()
 {
     const QString destino = CaminhoDestino();
-    if (QFileInfo(m_origem).fileName() == QFileInfo(destino).fileName())
+    // Only the stored picture itself is left as it is: another file that
+    // happens to bear the product's name (a copy saved elsewhere and edited)
+    // is the new picture.
+    const QFileInfo fonte(m_origem), alvo(destino);
+    if (fonte.absoluteFilePath() == alvo.absoluteFilePath() ||
+        (fonte.exists() && fonte.canonicalFilePath() == alvo.canonicalFilePath()))
         return;
-    if (QFile::exists(destino))
-        QFile::remove(destino);
-    if (!QFile::copy(m_origem, destino))
+    // The copy is made beside the stored picture and only then takes its
+    // place, so a copy that fails leaves the former picture where it was.
+    const QString provisorio = destino + QStringLiteral(".novo");
+    QFile::remove(provisorio);
+    bool copiada = QFile::copy(m_origem, provisorio);
+    if (copiada) {
+        std::error_code erro;
+        std::filesystem::rename(QFile::encodeName(provisorio).toStdString(),
+                                QFile::encodeName(destino).toStdString(), erro);
+        copiada = !erro;
+    }
+    if (!copiada) {
+        QFile::remove(provisorio);
         throw Exception(QStringLiteral("Não foi possível copiar a imagem ") + entreAspas(m_origem) +
                         QStringLiteral(" para ") + entreAspas(destino) + QLatin1Char('.'));
+    }
 }

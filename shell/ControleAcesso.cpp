@@ -22,6 +22,9 @@ int ConfirmaComSenha(const QString &texto, const QString &sqlConferencia)
 
 bool PossuiPrivilegioEspecial(const QString &privilegio)
 {
-    return ExisteRegistro(QStringLiteral("select 1 from privesp where privespacao = :0 and privespusucod = :1"),
-                          QVariantList{privilegio, CodigoUsuario});
+    // Rows stored before the database refused blanks around a name may still
+    // carry them; the name asked is compared as given.
+    return ExisteRegistro(
+        QStringLiteral("select 1 from privesp where trim(privespacao) = :0 and privespusucod = :1"),
+        QVariantList{privilegio, CodigoUsuario});
 }

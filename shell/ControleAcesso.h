@@ -10,6 +10,7 @@
 // Esc).
 int ConfirmaComSenha(const QString &texto, const QString &sqlConferencia = QString());
 
-// True when the logged user holds the named special right (compared exactly;
-// the support login has no exemption here).
+// True when the logged user holds the named special right: the one lookup
+// every check of a special right asks (the name as given; the support login
+// has no exemption here, ModeloPrivAcaoUsuario adds it).
 bool PossuiPrivilegioEspecial(const QString &privilegio);

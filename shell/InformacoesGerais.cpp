@@ -7,6 +7,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "shell/Login.h"
+#include "shell/PrivilegiosEspeciais.h"
 
 #include <QVariantList>
 
@@ -138,11 +139,7 @@ QList<InformacaoGeral> CalculaInformacoesGerais()
     const bool suporte = EhLoginSuporte(LoginUsuario);
     QList<InformacaoGeral> lista;
 
-    lista << contagem("Panel_clientes_novos",
-                      suporte
-                          || ExisteRegistro(QStringLiteral("select privespacao from privesp where privespacao = "
-                                                           "'ALTERAR_DADO_GERENCIAL_CLIENTE' and privespusucod = :0"),
-                                            CodigoUsuario),
+    lista << contagem("Panel_clientes_novos", ModeloPrivAcaoUsuario::AlteraDadoGerencialCliente(),
                       QStringLiteral("select count(distinct cliparcod) from cli where clibloq = 'N' and ("
                                      "not exists (select 1 from clitc where clitccliparcod = cliparcod) or "
                                      "(clilimd is null and not coalesce(clilim,0) > 0) or "

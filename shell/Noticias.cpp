@@ -25,6 +25,9 @@ std::optional<QStringList> enderecosDefinidos;
 
 const char *const kCaminho = "/admin/news/export/kelvora";
 constexpr int kTempoLimite = 10000;  // ms
+// The list is a few short items: a larger answer is no list of ours and is
+// not read into memory.
+constexpr qint64 kTamanhoMaximo = 1024 * 1024;
 
 // One GET with the JSON Accept header; raises on any failure.
 QString baixa(const QString &endereco)
@@ -34,10 +37,20 @@ QString baixa(const QString &endereco)
     pedido.setRawHeader("Accept", "application/json");
     pedido.setTransferTimeout(kTempoLimite);
     QNetworkReply *resposta = rede.get(pedido);
+    bool grandeDemais = false;
+    QObject::connect(resposta, &QNetworkReply::downloadProgress, resposta, [&](qint64 recebido, qint64 total) {
+        if (!grandeDemais && (recebido > kTamanhoMaximo || total > kTamanhoMaximo)) {
+            grandeDemais = true;
+            resposta->abort();
+        }
+    });
     QEventLoop laco;
     QObject::connect(resposta, &QNetworkReply::finished, &laco, &QEventLoop::quit);
-    laco.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!resposta->isFinished())
+        laco.exec(QEventLoop::ExcludeUserInputEvents);
     resposta->deleteLater();
+    if (grandeDemais)
+        throw kv::BaseException(QStringLiteral("A lista de novidades passa de %1 bytes.").arg(kTamanhoMaximo));
     if (resposta->error() != QNetworkReply::NoError)
         throw kv::BaseException(resposta->errorString());
     return QString::fromUtf8(resposta->readAll());

@@ -2,18 +2,14 @@
 
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "shell/ControleAcesso.h"
 #include "shell/Login.h"
 
 #include <QVariantList>
 
 bool ModeloPrivAcaoUsuario::TemPrivilegio(const QString &direito)
 {
-    if (kv::EhLoginSuporte(LoginUsuario))
-        return true;
-    // Names typed into the catalogue by hand may carry trailing blanks.
-    return ExisteRegistro(QStringLiteral(
-                              "select privespusucod from privesp where trim(privespacao) = :0 and privespusucod = :1"),
-                          QVariantList{direito, CodigoUsuario});
+    return kv::EhLoginSuporte(LoginUsuario) || PossuiPrivilegioEspecial(direito);
 }
 
 bool ModeloPrivAcaoUsuario::VisualizaVendaOutrasEmpresasCaixa()

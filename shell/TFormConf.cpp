@@ -22,6 +22,7 @@
 #include "dfe/core/TConfiguracoes.h"
 #include "dfe/core/TDFeSSL.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
@@ -1033,11 +1034,12 @@ void TFormConf::bbTestarClick(TObject *)
 
 void TFormConf::EditDiasExit(TObject *)
 {
-    const QString dias = SoDigitos(EditDias->Text());
-    if (dias.isEmpty())
+    // A text that is no whole number offers no row; storing it is refused.
+    int dias = 0;
+    if (!kv::LeInteiroDigitado(EditDias->Text(), &dias))
         return;
     TQuery &regras = DMConf->QueryConfReguaCob;
-    if (!regras.Locate(QStringLiteral("confreguacob_dias"), dias.toInt()))
+    if (!regras.Locate(QStringLiteral("confreguacob_dias"), dias))
         return;
     const QString escolha = RegistroExistente();
     if (escolha == QLatin1String("mrAlterar")) {
@@ -1051,15 +1053,23 @@ void TFormConf::EditDiasExit(TObject *)
 void TFormConf::GravaRegra()
 {
     TQuery &regras = DMConf->QueryConfReguaCob;
-    const QString dias = SoDigitos(EditDias->Text());
-    if (dias.isEmpty())
+    // The days are counted from the due date, negative before it: "-3" is
+    // not 3 and "1,5" is not 15. A text that is no whole number is refused
+    // with the entry kept as typed.
+    if (EditDias->Text().trimmed().isEmpty())
         return;
+    int dias = 0;
+    if (!kv::LeInteiroDigitado(EditDias->Text(), &dias)) {
+        Mensagem(kv::MensagemValorInvalido(QStringLiteral("Dias")), 4);
+        EditDias->SetFocus();
+        return;
+    }
     regras.DisableControls();
-    if (regras.Locate(QStringLiteral("confreguacob_dias"), dias.toInt()))
+    if (regras.Locate(QStringLiteral("confreguacob_dias"), dias))
         regras.Edit();
     else
         regras.Append();
-    regras.FieldByName(QStringLiteral("confreguacob_dias"))->SetAsInteger(dias.toInt());
+    regras.FieldByName(QStringLiteral("confreguacob_dias"))->SetAsInteger(dias);
     regras.FieldByName(QStringLiteral("confreguacob_mensagem"))->SetAsString(MemoMens->Text());
     regras.FieldByName(QStringLiteral("confreguacob_sms"))->SetAsString(EditSMS->Text());
     regras.Post();

@@ -11,6 +11,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
+#include "core/TelaDigitada.h"
 #include "core/TCriadorLookup.h"
 #include "core/TGridCustomizado.h"
 #include "core/ValidacaoCodigo.h"
@@ -645,12 +646,19 @@ bool TFormUsr::Grava()
         Mensagem(QStringLiteral("Selecione pelo menos um empresa"), 4);
         return false;
     }
+    // A save that does not go through gives the screen back as the user left
+    // it, still being edited: the user, the marks of both grids, the typed
+    // passwords; a new user keeps the key its post drew.
+    kv::TelaDigitada digitada(this, {&QueryUsr, &QueryPrivEsp, &QUsuEmp});
+    digitada.MantemChave(QueryUsr, QStringLiteral("usuid"));
+    digitada.AoRestaurar([this] { mostraEstado(); });
     try {
         if (Editando())
             QueryUsr.Post();
     } catch (const EAbort &) {
         return false;
     } catch (const std::exception &e) {
+        digitada.Restaura();
         Mensagem(QString::fromUtf8(e.what()), 4);
         return false;
     }
@@ -685,12 +693,11 @@ bool TFormUsr::Grava()
             texto = QStringLiteral("Login já cadastrado. Escolha outro.");
         else if (formusr::ehViolacaoUnica(e, "usu_usufunparcod_key"))
             texto = QStringLiteral("Este funcionário já tem outro login. Escolha outro funcionário.");
-        if (QueryUsr.UpdateStatus() == usInserted)
-            QueryUsr.Edit();
-        mostraEstado();
+        digitada.Restaura();
         Mensagem(texto, 4);
         return false;
     }
+    digitada.Gravada();
     QueryUsr.CommitUpdates();
     // The grids are reread only now: a rolled-back save keeps their marks.
     if (especiais || empresas)

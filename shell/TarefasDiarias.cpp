@@ -3,6 +3,7 @@
 #include "core/PastaPrograma.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "shell/ControleAcesso.h"
 
 #include "platform/db/Decimal.h"
 
@@ -34,9 +35,7 @@ void bloqueiaCliSemVenda(const QDate &hoje)
 
 bool RecebeAvisoContasAPagar()
 {
-    return ExisteRegistro(QStringLiteral("select privespacao from privesp where privespacao = "
-                                         "'PERMITIR_RECEBER_MENSAGEM_CONTAS_A_PAGAR' and privespusucod = :0"),
-                          CodigoUsuario);
+    return PossuiPrivilegioEspecial(QStringLiteral("PERMITIR_RECEBER_MENSAGEM_CONTAS_A_PAGAR"));
 }
 
 void enviaContasAPagar()

@@ -165,8 +165,41 @@ TEST_F(CadastrosPequenos, RowsStillReferredToAreNotDeleted)
 
 namespace {
 
-TEST_F(CadastrosPequenos, DepartmentHeldOnlyByProductsIsDeleted)
+// A department, section or category that only products carry stays: the
+// products would drop out of every list that joins their classification.
+TEST_F(CadastrosPequenos, ClassificationHeldOnlyByProductsIsNotDeleted)
 {
+    tdb.exec("insert into secp (secpcod, secpdes, secpdeppcod) values (12, 'SEM CATEGORIA', 3);"
+             "insert into cat (catcod, catsecpcod, catdes) values (23, 11, 'SEM SUB');"
+             "update pro set prosecpcod = 12, procatcod = 23 where procod = 100");
+    struct Caso {
+        const char *classe, *tabela, *chave;
+        int valor;
+        bool confirma;
+        const char *mensagem;
+    } casos[] = {
+        {"TFormDepP", "depp", "deppcod", 2, true, "Exclusão Rejeitada. Registro em uso em Produtos (Departamento 2)."},
+        {"TFormSecP", "secp", "secpcod", 12, true,
+         "Exclusão Rejeitada. Registro em uso em Produtos (Seção do Produto 12)."},
+        {"TFormCat", "cat", "catcod", 23, true, "Exclusão Rejeitada. Registro em uso em Produtos (Categoria 23)."},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.classe);
+        Tela t = abre(c.classe, c.valor);
+        {
+            kv::ModalScript script;
+            script.press("&Sim").press("OK");
+            t.excluir->Click();
+            EXPECT_EQ(script.last().text.section('\n', 1), QString::fromUtf8(c.mensagem));
+        }
+        EXPECT_EQ(noBanco(QStringLiteral("select count(*) from %1 where %2 = %3")
+                              .arg(QLatin1String(c.tabela), QLatin1String(c.chave))
+                              .arg(c.valor)),
+                  "1");
+        delete t.form;
+    }
+    // Once no product carries it, it goes.
+    tdb.exec("update pro set prodeppcod = 1, prosecpcod = null, procatcod = null where procod = 100");
     Tela t = abre("TFormDepP", 2);
     {
         kv::ModalScript script;
@@ -174,7 +207,6 @@ TEST_F(CadastrosPequenos, DepartmentHeldOnlyByProductsIsDeleted)
         t.excluir->Click();
     }
     EXPECT_EQ(noBanco("select count(*) from depp where deppcod = 2"), "0");
-    EXPECT_EQ(noBanco("select prodeppcod from pro where procod = 100"), "2");
     delete t.form;
 }
 

@@ -62,12 +62,33 @@ TEST_F(Extrato, RowsAndTotalsOfThePeriod)
     EXPECT_EQ(frame.lbSaida->Caption(), "Saída: 7,00");
     EXPECT_EQ(frame.lbSaldoFinal->Caption(), "Saldo: 8,00");
 
-    frame.DTPEstIni->SetDate(QDate(2024, 5, 1));
-    frame.DTPEstFim->SetDate(QDate(2024, 5, 31));
-    frame.bbSelAb->Click();
-    EXPECT_TRUE(q.IsEmpty());
-    EXPECT_EQ(frame.lbSaldoInicial->Caption(), "Saldo inicial: 0,00");
-    EXPECT_EQ(frame.lbSaldoFinal->Caption(), "Saldo: 0,00");
+}
+
+// A period without movements holds the stock as it stood then, not 0: the
+// stock before the first movement after the period, or today's stock when
+// nothing moved since.
+TEST_F(Extrato, APeriodWithoutMovementsShowsTheStockItHeld)
+{
+    tdb.exec("select setval('estmv_estmvcod_seq', 100); insert into est (estempparcod, estprocod) values (1, 100);"
+             "select teste_estoque(1, 100, 'estqtde', 12)");
+    const QDate hoje = QDate::currentDate();
+    struct Caso {
+        QDate de, ate;
+        const char *saldo;
+    } casos[] = {
+        {QDate(2024, 3, 15), QDate(2024, 3, 20), "9,00"},
+        {hoje.addDays(1), hoje.addDays(30), "12,00"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.de.toString(Qt::ISODate).toStdString());
+        frame.DTPEstIni->SetDate(c.de);
+        frame.DTPEstFim->SetDate(c.ate);
+        frame.bbSelAb->Click();
+        EXPECT_TRUE(frame.QueryEstMv.IsEmpty());
+        EXPECT_EQ(frame.lbSaldoInicial->Caption(), QStringLiteral("Saldo inicial: ") + c.saldo);
+        EXPECT_EQ(frame.lbEntrada->Caption() + " " + frame.lbSaida->Caption(), "Entrada: 0,00 Saída: 0,00");
+        EXPECT_EQ(frame.lbSaldoFinal->Caption(), QStringLiteral("Saldo: ") + c.saldo);
+    }
 }
 
 TEST_F(Extrato, NoProductChosenReadsNothing)

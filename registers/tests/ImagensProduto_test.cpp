@@ -55,6 +55,34 @@ TEST(ImagemProduto, CopyKeepsTheSourceExtensionAndIsNotRepeated)
     EXPECT_TRUE(QFile::exists(servico.CaminhoDestino()));
 }
 
+// A picture chosen from another folder that bears the product's file name
+// (a copy saved elsewhere and edited) replaces the stored one; a copy that
+// fails leaves the stored picture as it was.
+TEST(ImagemProduto, APictureOfTheSameNameFromElsewhereIsCopiedAndAFailedCopyKeepsTheStoredOne)
+{
+    QTemporaryDir base, outra;
+    const auto conteudo = [](const QString &caminho) {
+        QFile f(caminho);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    TServicoSalvarImagemProduto primeira(base.path(), jpeg(outra.filePath("foto.jpg")), "10000500");
+    primeira.Salvar();
+    const QString guardada = primeira.CaminhoDestino();
+
+    QImage azul(8, 6, QImage::Format_RGB32);
+    azul.fill(Qt::blue);
+    const QString editada = outra.filePath("10000500.jpg");
+    ASSERT_TRUE(azul.save(editada, "JPG"));
+    ASSERT_NE(conteudo(editada), conteudo(guardada));
+    TServicoSalvarImagemProduto(base.path(), editada, "10000500").Salvar();
+    EXPECT_EQ(conteudo(guardada), conteudo(editada));
+
+    TServicoSalvarImagemProduto falha(base.path(), outra.filePath("sumiu.jpg"), "10000500");
+    EXPECT_FALSE(recusa([&] { falha.Salvar(); }).isEmpty());
+    EXPECT_EQ(conteudo(guardada), conteudo(editada));
+    EXPECT_EQ(QDir(base.filePath("kelvora/imagem")).entryList(QDir::Files), QStringList{"10000500.jpg"});
+}
+
 TEST(ImagemProduto, RefusalsNameTheirPaths)
 {
     QTemporaryDir base, corrente;

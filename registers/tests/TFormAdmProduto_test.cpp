@@ -170,7 +170,7 @@ TEST_F(AdmProdutos, LimitCapsTheGridAndEmptyListsAll)
     EXPECT_EQ(noBanco("select count(*) from pro"), "1004");
 }
 
-TEST_F(AdmProdutos, ApplyWithNothingFilledWritesTheKindTheCreditFlagsAndTheShownAddress)
+TEST_F(AdmProdutos, ApplyWritesWhatTheUserSetNeverTheShownRowsAddressOrUntouchedFlags)
 {
     {
         kv::ModalScript script;
@@ -178,16 +178,40 @@ TEST_F(AdmProdutos, ApplyWithNothingFilledWritesTheKindTheCreditFlagsAndTheShown
         t->bbAplicar->Click();
         EXPECT_EQ(script.last().text.section('\n', 1), "Informe os Produtos para alteração.");
     }
+    tdb.exec("update est set estendresumido = 'B7', estendrua = 5 where estprocod = 101");
+    tdb.exec("update fpe set fpeoutrasdespforntipovalor = 'V', fpeoutrasdespforn = 2");
+    const QString estado = QStringLiteral(
+        "select string_agg(estprocod || ':' || estaprovcredipi || estaprovcredicms || ' ' || coalesce(estendresumido, "
+        "'-') || '/' || coalesce(estendrua::text, '-') || '/' || coalesce(estendapto::text, '-') || ' ' || "
+        "fpeoutrasdespforntipovalor || fpeoutrasdespforn, ',' order by estprocod) from est join fpe on fpeprocod = "
+        "estprocod and fpeforparcod = 5 where estprocod in (100, 101)");
+    const QString antes = noBanco(estado);
+    ASSERT_EQ(antes, "100:SS A1/3/9 V2,101:SS B7/5/- V2");
     t->tbSelecionar->Click();
     marca(100);
-    EXPECT_EQ(t->DBEditEndereco->Text(), "A1");
-    EXPECT_EQ(aplica(), "Número de Produtos alterados: 1");
-    EXPECT_EQ(noBanco("select estaprovcredipi || estaprovcredicms || estendresumido || estendrua || estendapto "
-                      "from est where estprocod = 100"),
-              "NNA139");
-    EXPECT_EQ(noBanco("select fpeoutrasdespforntipovalor from fpe where fpeprocod = 100"), "P");
-    // The unmarked product is untouched.
-    EXPECT_EQ(noBanco("select estaprovcredicms from est where estprocod = 101"), "S");
+    marca(101);
+    // The edits show the current row's address (101's).
+    EXPECT_EQ(t->DBEditEndereco->Text(), "B7");
+    EXPECT_EQ(t->ChAproveitaICMS->checkState(), Qt::PartiallyChecked);
+    // Nothing set: the credit flags, the supplier's expense in money and
+    // product 100's address stay as they were.
+    EXPECT_EQ(aplica(), "Número de Produtos alterados: 2");
+    EXPECT_EQ(noBanco(estado), antes);
+
+    // The street typed and the ICMS credit cleared (two presses of the space
+    // bar: ticked, then cleared) reach both; nothing else does.
+    t->DBEditRua->setFocus();
+    t->DBEditRua->selectAll();
+    kv::test::type(QStringLiteral("8"));
+    t->ChAproveitaICMS->setFocus();
+    kv::test::key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    kv::test::key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    EXPECT_EQ(t->ChAproveitaICMS->checkState(), Qt::Unchecked);
+    EXPECT_EQ(aplica(), "Número de Produtos alterados: 2");
+    EXPECT_EQ(noBanco(estado), "100:SN A1/8/9 V2,101:SN B7/8/- V2");
+    // The unmarked product is untouched, and the boxes are half-ticked again.
+    EXPECT_EQ(noBanco("select estaprovcredicms || estaprovcredipi from est where estprocod = 102"), "SS");
+    EXPECT_EQ(t->ChAproveitaICMS->checkState(), Qt::PartiallyChecked);
     EXPECT_FALSE(t->Prgss->isVisible());
 }
 
@@ -217,11 +241,11 @@ TEST_F(AdmProdutos, AppliedColumnsFollowTheirRules)
               "1/-/22021000/null");
     EXPECT_EQ(noBanco("select estcstipicod || estaprovcredicms || estaprovcredipi || estdispven || estforalinha "
                       "from est where estprocod = 100"),
-              "05SNNS");
+              "05SSNS");
     EXPECT_EQ(noBanco("select string_agg(fpeoutrasdespforntipovalor || fpeoutrasdespforn, ',') from fpe "
                       "where fpeprocod = 100"),
               "V2.5,V2.5");
-    EXPECT_FALSE(t->ChAproveitaICMS->isChecked());
+    EXPECT_EQ(t->ChAproveitaICMS->checkState(), Qt::PartiallyChecked);
 }
 
 TEST_F(AdmProdutos, ATypedCodeThatNamesNothingIsRefusedBeforeTheQuestion)
@@ -251,9 +275,10 @@ TEST_F(AdmProdutos, ATypedCodeThatNamesNothingIsRefusedBeforeTheQuestion)
         t->tbSelecionar->Click();
         marca(100);
         (t->*c.campo)->SetText(QString::fromLatin1(c.digitado));
+        t->ChAproveitaICMS->setCheckState(Qt::Unchecked);
         kv::test::ConfereAplicacao(t, t->*c.campo, c.recusa, QStringLiteral("Número de Produtos alterados: 1"));
-        // A refusal ran nothing of the apply, not even the credit flags it
-        // always writes.
+        // A refusal ran nothing of the apply, not even the credit flag
+        // cleared with it.
         EXPECT_EQ(noBanco("select estaprovcredicms from est where estprocod = 100"), *c.recusa ? "S" : "N");
         EXPECT_EQ(noBanco("select prodeppcod || '/' || promarcascod || '/' || proncm from pro where procod = 100"),
                   c.depois);
@@ -290,13 +315,17 @@ TEST_F(AdmProdutos, MarkAllAppliesToEveryListedProductOrToNoneOnFailure)
 
     // The last product cannot be written: nothing of the apply stays.
     tdb.exec("create function falha_102() returns trigger language plpgsql as $$ begin "
-             "if new.estprocod = 102 then raise exception 'falha injetada'; end if; return new; end $$");
-    tdb.exec("create trigger falha_102 before update on est for each row execute function falha_102()");
+             "if new.procod = 102 then raise exception 'falha injetada'; end if; return new; end $$");
+    tdb.exec("create trigger falha_102 before update on pro for each row execute function falha_102()");
     t->EditADepCod->SetText("1");
+    t->ChAproveitaICMS->setCheckState(Qt::Checked);
     kv::ModalScript script;
     script.press("&Sim");
     EXPECT_THROW(t->bbAplicarClick(nullptr), Exception);
     EXPECT_EQ(noBanco("select string_agg(prodeppcod::text, ',' order by procod) from pro"), "2,2,2");
+    // The boxes come back as the user left them, the half state too.
+    EXPECT_EQ(t->ChAproveitaICMS->checkState(), Qt::Checked);
+    EXPECT_EQ(t->ChAproveitaIPI->checkState(), Qt::PartiallyChecked);
     EXPECT_FALSE(t->Prgss->isVisible());
 }
 

@@ -76,6 +76,44 @@ TEST_F(Lotes, NewBatchesTakeOddKeysAndTheComposedDescription)
     EXPECT_EQ(campo("lotedes")->AsString(), "LOTE: C3 Dt. Fab.: 05/03/2024 Dt. Vencto.: 05/03/2026");
 }
 
+// A batch stored without expiry, altered after one with an expiry was shown,
+// keeps no expiry unless the user picks one in the expiry picker.
+TEST_F(Lotes, BatchWithoutExpiryKeepsNoneUnlessTheUserPicksOne)
+{
+    for (bool mexeNoVencimento : {false, true}) {
+        SCOPED_TRACE(mexeNoVencimento);
+        tdb.exec("delete from lote; insert into lote (lotecod, loteprocod, lotedes, lotepartida, lotedtfab, lotedtvenc) "
+                 "values (7, 100, 'LOTE: B7', 'B7', '2024-01-10', '2027-12-31'), "
+                 "(9, 100, 'LOTE: A1 Dt. Fab.: 05/03/2024', 'A1', '2024-03-05', null)");
+        for (int lote : {7, 9}) {
+            FormLote->QueryLote.Close();
+            FormLote->QueryLote.Params[0].SetAsInteger(lote);
+            FormLote->QueryLote.Open();
+        }
+        FormLote->tbAlterar->Click();
+        QString vencimento, descricao = QStringLiteral("LOTE: A1 Dt. Fab.: 05/03/2024 Laboratório: EMS");
+        if (mexeNoVencimento) {
+            const QDate antes = FormLote->DTPDtVenc->Date();
+            FormLote->DTPDtVenc->setFocus();
+            kv::test::key(Qt::Key_Up);
+            if (FormLote->DTPDtVenc->Date() == antes)  // the last day of a month steps no further up
+                kv::test::key(Qt::Key_Down);
+            const QDate escolhida = FormLote->DTPDtVenc->Date();
+            ASSERT_NE(escolhida, antes);
+            vencimento = escolhida.toString(Qt::ISODate);
+            descricao = "LOTE: A1 Dt. Fab.: 05/03/2024 Dt. Vencto.: " + escolhida.toString("dd/MM/yyyy") +
+                        " Laboratório: EMS";
+        }
+        FormLote->DBEditLab->setFocus();
+        kv::test::type("EMS");
+        FormLote->DBEditPartida->setFocus();
+        FormLote->tbGravar->Click();
+        EXPECT_EQ(noBanco("select coalesce(lotedtvenc::text, '') from lote where lotecod = 9"), vencimento);
+        EXPECT_EQ(noBanco("select lotedes from lote where lotecod = 9"), descricao);
+        EXPECT_EQ(noBanco("select lotedtvenc from lote where lotecod = 7"), "2027-12-31");
+    }
+}
+
 TEST_F(Lotes, BatchCarriedByAnInvoiceIsNotDeleted)
 {
     novo("A1", "");

@@ -119,9 +119,16 @@ TEST_F(PaineisClassico, APackagingOnAnOrderOrInvoiceItemStays)
          QStringLiteral("Exclusão Rejeitada. Unidade de venda está sendo utilizada em \"Pedidos de Venda\"!")},
         {"insert into nfi (nfinfcod, nfiprocod, nfiuvecod) values (1, 100, 500)",
          QStringLiteral("Exclusão Rejeitada. Unidade de venda está sendo utilizada em \"Notas Fiscais\"!")},
+        // Taken out at the panel, these were deleted by the product's save:
+        // the order could no longer be received, the restriction named nothing.
+        {"insert into pci (pcipccod, pciprocod, pciuvecod) values (1, 100, 500)",
+         QStringLiteral("Exclusão Rejeitada. Unidade de venda está sendo utilizada em \"Pedidos de Compra\"!")},
+        {"insert into restrvenda (restrvendaempparcod, restrvendaprocod, restrvendauvecod) values (1, 100, 500)",
+         QStringLiteral("Exclusão Rejeitada. Unidade de venda está sendo utilizada em \"Restrições de Venda\"!")},
     };
+    const char *const limpa = "delete from pvi; delete from nfi; delete from pci; delete from restrvenda";
     for (const Caso &c : casos) {
-        tdb.exec("delete from pvi; delete from nfi");
+        tdb.exec(limpa);
         tdb.exec(QString::fromLatin1(c.uso));
         recomeca();
         abre(100);
@@ -133,7 +140,7 @@ TEST_F(PaineisClassico, APackagingOnAnOrderOrInvoiceItemStays)
         EXPECT_EQ(t->QUVE.RecordCount(), 1);
     }
     // Unused, it goes with the product's save.
-    tdb.exec("delete from pvi; delete from nfi");
+    tdb.exec(limpa);
     t->EditUVEVDes->SetText(QStringLiteral("CX"));
     mensagens([&] { t->VerificaEmbalagemExistente(); }, {"&Excluir", "&Sim"});
     EXPECT_EQ(t->QUVE.RecordCount(), 0);
@@ -193,6 +200,42 @@ TEST_F(PaineisClassico, SupplierPanelKeepsOnePrincipalAndRewritesTheRowTaken)
     t->EditFPEMult->SetText(QStringLiteral("0"));
     EXPECT_EQ(mensagens([&] { t->GravaFornecedor(); }),
               QStringList{"Preencha o Multiplicador de Entrada para esse Fornecedor."});
+}
+
+// The master quantity typed with a comma is refused, never kept as 0; the
+// panel keeps what was typed for correction.
+TEST_F(PaineisClassico, SupplierMasterQuantityIsTypedAsAWholeNumber)
+{
+    novo(QStringLiteral("AGUA 5L"));
+    const QString recusa = QStringLiteral("Valor inválido para o campo \"Qt. Master\".");
+    struct Caso {
+        const char *digitado;
+        QStringList mensagens;
+        const char *gravado;
+    } casos[] = {
+        {"12,5", {recusa}, nullptr},
+        {"0,5", {recusa}, nullptr},
+        {"12", {}, "12"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.digitado);
+        t->EditFpeCod->SetText(QStringLiteral("5"));
+        t->EditFPEcodproforn->SetText(QStringLiteral("X-5"));
+        for (TEdit *e : {t->EditFPEqtMaster, t->EditFPEMult}) {
+            e->setFocus();
+            e->selectAll();
+            kv::test::type(e == t->EditFPEMult ? QStringLiteral("1") : QString::fromLatin1(c.digitado));
+        }
+        EXPECT_EQ(mensagens([&] { kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")); }),
+                  c.mensagens);
+        if (c.gravado) {
+            ASSERT_TRUE(t->QueryFPE.Locate(QStringLiteral("fpeforparcod"), 5));
+            EXPECT_EQ(f(t->QueryFPE, "fpeqtmaster")->AsString(), c.gravado);
+        } else {
+            EXPECT_EQ(t->QueryFPE.RecordCount(), 0);
+            EXPECT_EQ(t->EditFPEqtMaster->Text(), c.digitado);
+        }
+    }
 }
 
 TEST_F(PaineisClassico, ConversionAndDisaggregationItemsRefuseZeroAndNeverTheProductItself)

@@ -256,7 +256,7 @@ TEST_F(CadastroClassico, ChecksBeforePostingRefuseInTheirOrderWithOneMessage)
     }
 }
 
-TEST_F(CadastroClassico, AFailedWriteLeavesTheDatabaseAndTheChangesAsTheyWereForAnotherSave)
+TEST_F(CadastroClassico, AFailedWriteLeavesTheDatabaseAsItWasAndTheProductBeingEditedForAnotherSave)
 {
     tdb.exec("alter function f_gerar_codbar(text, text) rename to f_gerar_codbar_real");
     tdb.exec("create function f_gerar_codbar(text, text) returns text language plpgsql as "
@@ -269,12 +269,20 @@ TEST_F(CadastroClassico, AFailedWriteLeavesTheDatabaseAndTheChangesAsTheyWereFor
     ASSERT_EQ(msgs.size(), 1);
     EXPECT_TRUE(msgs[0].contains("sem codigos de barras")) << msgs[0].toStdString();
     EXPECT_EQ(noBanco(linhas), antes);
-    EXPECT_TRUE(t->QueryPro.UpdatesPending());
+    // Still being inserted, under the code its post drew, with its lists,
+    // and the toolbar says so: Gravar again, no Alterar.
+    EXPECT_EQ(t->QueryPro.State(), dsInsert);
+    EXPECT_EQ(p("procod")->AsInteger(), 201);
+    EXPECT_EQ(t->QUVE.RecordCount(), 1);
+    EXPECT_EQ(t->QueryFPE.RecordCount(), 1);
+    EXPECT_TRUE(t->tbGravar->isEnabled());
+    EXPECT_FALSE(t->tbAlterar->isEnabled());
+    p("proespecificacao")->SetAsString(QStringLiteral("TYPED AFTER"));
 
     tdb.exec("drop function f_gerar_codbar(text, text)");
     tdb.exec("alter function f_gerar_codbar_real(text, text) rename to f_gerar_codbar");
-    t->tbAlterar->Click();
     EXPECT_EQ(grava(), QStringList());
+    EXPECT_EQ(noBanco("select proespecificacao from pro where procod = 201"), "TYPED AFTER");
     EXPECT_EQ(noBanco("select count(*) || ' ' || min(uvecodbar) from uve where uveprocod = 201"), "1 " +
                                                                                                   noBanco("select f_gerar_codbar(lpad('201',5,'0')||lpad(uvecod::text,5,'0'),'EAN13') from uve where uveprocod = 201"));
     EXPECT_EQ(noBanco("select count(*) from pro where procod = 201"), "1");
@@ -393,9 +401,10 @@ TEST_F(CadastroClassico, ATypedCodeTakenMeanwhileFailsTheSaveAndKeepsWhatWasType
     EXPECT_EQ(noBanco("select count(*) from est where estprocod = 150"), "0");
     EXPECT_EQ(p("prodes")->AsString(), "CAFE GELADO");
     EXPECT_EQ(t->QUVE.RecordCount(), 1);
+    EXPECT_EQ(t->QueryPro.State(), dsInsert);
+    EXPECT_EQ(p("procod")->AsInteger(), 150);
 
     // Another free code and the same rows go in at once.
-    t->tbAlterar->Click();
     p("procod")->SetAsInteger(160);
     EXPECT_EQ(grava(), QStringList());
     EXPECT_EQ(noBanco("select prodes from pro where procod = 160"), "CAFE GELADO");

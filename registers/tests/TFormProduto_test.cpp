@@ -111,6 +111,29 @@ TEST_F(CadastroVarejo, NewProductIsSavedWithTheNextCodeThenAlteredAndReadBack)
     EXPECT_EQ(t->cbFPEOutrasDespFornTipo->ItemIndex(), 1);
 }
 
+// A product altered while a document moved its stock, cost and quantity
+// on order: the save writes what the screen changed and leaves the
+// documents' figures as they wrote them.
+TEST_F(CadastroVarejo, ASaveNeverPutsBackTheFiguresDocumentsWroteMeanwhile)
+{
+    TDMProduto *d = m();
+    abre(100);
+    t->tbAlterar->Click();
+    f(d->QPro, "prodes")->SetAsString(QStringLiteral("REFRIGERANTE COLA 2,5L"));
+    f(d->QEst, "estcecod")->SetAsInteger(2);
+    tdb.exec("select teste_estoque(1, 100, 'estqtde', 40);"
+             "update est set estcustoreal = 7.25, estqtdecompra = 30, estdtultentr = '2026-01-02', "
+             "estvlcredicmsultentr = 1.5 where estprocod = 100 and estempparcod = 1");
+    EXPECT_EQ(mensagens([&] { t->tbGravar->Click(); }, {}), QStringList());
+    EXPECT_EQ(noBanco("select prodes from pro where procod = 100"), "REFRIGERANTE COLA 2,5L");
+    EXPECT_EQ(noBanco("select estcecod || '|' || estqtde::numeric(9,2) || '|' || estcustoreal::numeric(9,2) || '|' || "
+                      "estqtdecompra::numeric(9,2) || '|' || estdtultentr::date || '|' || "
+                      "estvlcredicmsultentr::numeric(9,2) from est where estprocod = 100 and estempparcod = 1"),
+              "2|40.00|7.25|30.00|2026-01-02|1.50");
+    EXPECT_TRUE(t->DBEditPercCredICMSUltEntr->ReadOnly());
+    EXPECT_TRUE(t->DBEditVlCredICMSUltEntr->ReadOnly());
+}
+
 TEST_F(CadastroVarejo, QuickSearchFindsByBarcodeOnlyAndKeepsTheFocusWhenNothingMatches)
 {
     struct Caso {
@@ -253,10 +276,22 @@ TEST_F(CadastroVarejo, ListingFiltersAreBoundAndPrintAndExportFollowTheRows)
     EXPECT_EQ(mensagens([&] { t->BitBtn2->Click(); }), QStringList{"Nestas condições não há o que ser impresso."});
     t->bbSelVend->Click();
     EXPECT_EQ(t->Panel20->Caption(), "Qtde Total: 1");
+    // "Alternativo" lists the product by its alternative supplier.
     t->cbTipoForn->SetItemIndex(2);
     t->bbSelVend->Click();
     EXPECT_EQ(t->Panel20->Caption(), "Qtde Total: 0");
+    tdb.exec("insert into fpe (fpeempparcod, fpeprocod, fpeforparcod, fpetipo, fpecodproforn, fpemult, fpeqtmaster) "
+             "values (1, 100, 6, 'A', 'B-100', 1, 1)");
+    t->bbSelVend->Click();
+    EXPECT_EQ(t->Panel20->Caption(), "Qtde Total: 1");
+    EXPECT_EQ(t->QRelPro.FieldByName("fornecedor")->AsString(), "FB");
+    t->EditForCod->SetText(QStringLiteral("5"));
+    t->bbSelVend->Click();
+    EXPECT_EQ(t->Panel20->Caption(), "Qtde Total: 0");
     t->cbTipoForn->SetItemIndex(0);
+    t->bbSelVend->Click();
+    EXPECT_EQ(t->Panel20->Caption(), "Qtde Total: 1");
+    EXPECT_EQ(t->QRelPro.FieldByName("fornecedor")->AsString(), "FA");
     t->EditForCod->SetText(QStringLiteral("X"));
     EXPECT_EQ(mensagens([&] { t->bbSelVend->Click(); }), QStringList{"Código inválido: 'X'"});
     t->EditForCod->SetText(QStringLiteral("5"));
@@ -313,8 +348,11 @@ TEST_F(CadastroVarejo, BatchExtractListsOneLinePerInvoiceItemWithItsBatches)
              "(2, 1, 50, 1002, '1', '2026-03-11', 20, '2026-03-11 09:00'), "
              "(3, 2, 50, 1003, '1', '2026-03-11', 10, '2026-03-11 08:00'), "
              "(4, 1, 50, 1004, '1', '2026-04-20', 10, '2026-04-20 08:00')");
+    // A cancelled invoice of the period carries nothing out of stock.
+    tdb.exec("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfdtemi, nfopnfcod, nfcadhorario, nfsta) "
+             "values (5, 1, 50, 1005, '1', '2026-03-12', 10, '2026-03-12 08:00', 'EX')");
     tdb.exec("insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiqtde) values (1, 100, 500, 12), (2, 100, 500, 5), "
-             "(3, 100, 500, 1), (4, 100, 500, 1)");
+             "(3, 100, 500, 1), (4, 100, 500, 1), (5, 100, 500, 9)");
     tdb.exec("insert into lote (lotecod, loteprocod, lotedes, lotepartida, lotedtfab, lotedtvenc, lotelab) values "
              "(1, 100, 'L1', 'A1', '2026-01-05', '2027-01-05', 'LAB'), (2, 100, 'L2', 'B2', '2026-02-05', "
              "'2027-02-05', 'LAB')");

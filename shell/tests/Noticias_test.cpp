@@ -77,6 +77,18 @@ TEST_F(NoticiasTest, TheSecondAddressServesWhenTheFirstFails)
     EXPECT_TRUE(servidor.pedidos[0].contains("Accept: application/json"));
 }
 
+// An answer larger than any list of news is not read: nothing is imported.
+TEST_F(NoticiasTest, AnOversizedAnswerImportsNothing)
+{
+    QByteArray corpo = R"([{"id_news":9,"titulo":"Grande","data_publicacao":"2026-01-10","prioridade":1,"ativo":1,)"
+                       R"("mensagem":")";
+    corpo += QByteArray(2 * 1024 * 1024, 'x') + R"("}])";
+    ServidorNoticias servidor(corpo);
+    kv::DefineEnderecosNovidades(servidor.endereco(), enderecoFechado());
+    ImportaNovidades();
+    EXPECT_EQ(noticias(), QString());
+}
+
 TEST_F(NoticiasTest, ImportingAgainUpdatesAndAnEmptyListWritesNothing)
 {
     kv::ImportaTextoNovidades(QStringLiteral(R"([{"id_news":1,"titulo":"A","data_publicacao":"2026-01-01","prioridade":1,"ativo":1}])"));

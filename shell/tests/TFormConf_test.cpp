@@ -368,6 +368,56 @@ TEST_F(FormConfTest, EveryPageCaptionIsInSightAndChoosingOneShowsItsPage)
     EXPECT_EQ(lista->currentItem()->text(), "Impressoras");
 }
 
+// The days of a rule count from the due date, negative before it: typed
+// "-3" is stored as -3, never as 3; a text that is no whole number is
+// refused naming the field, nothing stored and the entry kept.
+TEST_F(FormConfTest, ARulesDaysAreReadAsTypedOrRefused)
+{
+    form->FormShow(nullptr);
+    kv::test::showActive(form.get());
+    form->tbAlterarClick(nullptr);
+    form->PageControl1->SetActivePageIndex(18);
+    struct Caso {
+        const char *dias;
+        const char *recusa;
+        const char *guardadas;
+    } casos[] = {
+        {"-3", nullptr, "-3"},
+        {"1,5", "Valor inválido para o campo \"Dias\".", "-3"},
+        {"2.0", "Valor inválido para o campo \"Dias\".", "-3"},
+        {"12", nullptr, "-3,12"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.dias);
+        form->EditDias->SetFocus();
+        kv::test::type(QString::fromLatin1(c.dias));
+        form->MemoMens->SetFocus();
+        kv::test::type("AVISO");
+        form->EditSMS->SetFocus();
+        kv::ModalScript script;
+        script.press("&OK");
+        kv::test::key(Qt::Key_Return, Qt::NoModifier, "\r");
+        if (c.recusa) {
+            ASSERT_EQ(script.shown().size(), 1u);
+            EXPECT_EQ(corpo(script.shown()[0]), QString::fromUtf8(c.recusa));
+            EXPECT_EQ(form->EditDias->Text(), c.dias);
+            form->EditDias->SetText(QString());
+            form->MemoMens->Clear();
+        } else {
+            EXPECT_TRUE(script.shown().empty());
+            EXPECT_TRUE(form->EditDias->Text().isEmpty());
+        }
+        QStringList dias;
+        for (int i = 1; i <= dm.QueryConfReguaCob.RecordCount(); ++i)
+            dias << dm.QueryConfReguaCob.ValueAt(i, dm.QueryConfReguaCob.FieldByName("confreguacob_dias")).toString();
+        dias.sort();
+        EXPECT_EQ(dias.join(u','), c.guardadas);
+    }
+    EXPECT_TRUE(grava().isEmpty());
+    EXPECT_EQ(tdb.scalar("select string_agg(confreguacob_dias::text, ',' order by confreguacob_dias) from confreguacob"),
+              "-3,12");
+}
+
 TEST_F(FormConfTest, LeavingTheRuleGroupClearsItsEntryAndEnterWalksTheSpoolerGrid)
 {
     tdb.exec("insert into esi (esiempparcod, esiserv, esilay, esiimp) values (10, 'PV', 1, 'LASER')");

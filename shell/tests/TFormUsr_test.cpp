@@ -309,14 +309,45 @@ TEST_F(FormUsrTest, AFailedSaveRollsEverythingBackAndKeepsTheEdits)
     EXPECT_EQ(tdb.scalar("select ususenha from usu where usulogin = 'ana'"), digest);
     EXPECT_EQ(tdb.scalar("select count(*) from usuemp where usuempfunparcod = 101"), "1");
     EXPECT_EQ(direitos("ana"), "formban=SSS formcar=SSS formcli=SSS");
-    // Nothing was lost on screen: the next attempt writes it all.
+    // Nothing was lost on screen, which is still being edited: the user
+    // goes on typing and the next attempt writes it all.
+    EXPECT_EQ(form->QueryUsr.State(), dsEdit);
+    EXPECT_FALSE(form->EditSenha->isReadOnly());
+    EXPECT_EQ(form->EditSenha->Text(), "s2");
     EXPECT_EQ(form->QUsuEmp.Lookup("parcod", 20, "marcado").toString(), "X");
     EXPECT_FALSE(kv::NoMarcado(no("101-Cadastro de Clientes")));
+    form->QueryUsr.FieldByName("usu_perfil")->SetAsString("SUPERVISOR");
     tdb.exec("drop trigger falha_priv on priv");
     EXPECT_TRUE(grava().isEmpty());
-    EXPECT_EQ(tdb.scalar("select usu_perfil || (ususenha = md5('s2')) from usu where usulogin = 'ana'"), "OUTROStrue");
+    EXPECT_EQ(tdb.scalar("select usu_perfil || (ususenha = md5('s2')) from usu where usulogin = 'ana'"),
+              "SUPERVISORtrue");
     EXPECT_EQ(tdb.scalar("select count(*) from usuemp where usuempfunparcod = 101"), "2");
     EXPECT_EQ(direitos("ana"), "formcar=SSS");
+}
+
+TEST_F(FormUsrTest, ANewUserWhoseSaveFailsStaysNewWithItsKey)
+{
+    tdb.exec(R"(create function falha_usuemp() returns trigger language plpgsql as $$
+                begin raise exception 'falha injetada'; end $$;
+                create trigger falha_usuemp before insert on usuemp for each row execute function falha_usuemp();)");
+    form->tbNovoClick(nullptr);
+    form->QueryUsr.FieldByName("usulogin")->SetAsString("carla");
+    form->QueryUsr.FieldByName("usufunparcod")->SetAsInteger(103);
+    form->EditSenha->SetText("c1");
+    form->EditConfirmaSenha->SetText("c1");
+    marcaEmpresa(20);
+    ASSERT_EQ(grava(false).size(), 1);
+    EXPECT_EQ(tdb.scalar("select count(*) from usu where usulogin = 'carla'"), "0");
+    EXPECT_EQ(form->QueryUsr.State(), dsInsert);
+    EXPECT_FALSE(form->DBEditLogin->ReadOnly());
+    EXPECT_EQ(form->QueryUsr.FieldByName("usuid")->AsInteger(), 101);
+    tdb.exec("drop trigger falha_usuemp on usuemp");
+    EXPECT_TRUE(grava().isEmpty());
+    EXPECT_EQ(tdb.scalar("select usuid || '|' || usufunparcod || '|' || (ususenha = md5('c1')) from usu "
+                         "where usulogin = 'carla'"),
+              "101|103|true");
+    EXPECT_EQ(tdb.scalar("select string_agg(usuempempparcod::text, ',') from usuemp where usuempfunparcod = 103"),
+              "20");
 }
 
 TEST_F(FormUsrTest, DeletingAUserLeavesItsRightsAndSavingTheSessionUserRebuildsTheMenu)
@@ -358,7 +389,7 @@ TEST_F(FormUsrTest, AnEmployeeThatGotALoginMeanwhileIsRefusedClearly)
     form->DBEditLogin->setFocus();
     tdb.exec("insert into usu (usuid, usulogin, usufunparcod) values (50, 'carla', 103)");
     EXPECT_EQ(grava(false), QStringList{"Este funcionário já tem outro login. Escolha outro funcionário."});
-    EXPECT_EQ(form->QueryUsr.State(), dsEdit);
+    EXPECT_EQ(form->QueryUsr.State(), dsInsert);
     EXPECT_EQ(tdb.scalar("select count(*) from usu where usulogin = 'dora'"), "0");
 }
 
