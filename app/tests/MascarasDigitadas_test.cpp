@@ -109,8 +109,9 @@ protected:
     }
 
     // Types into the edit as a clerk does: tabbed into, the digits, left.
-    // What the edit showed before it was left.
-    static QString digita(QWidget *janela, QLineEdit *edit, const QString &texto)
+    // What the edit showed before it was left (and, when asked, what it
+    // read then).
+    static QString digita(QWidget *janela, QLineEdit *edit, const QString &texto, QString *lidoAntes = nullptr)
     {
         mostraAba(janela, edit);
         kv::test::showActive(janela);
@@ -118,6 +119,8 @@ protected:
         QCoreApplication::processEvents();
         kv::test::type(texto);
         const QString mostrado = edit->displayText();
+        if (lidoAntes)
+            *lidoAntes = lido(edit);
         sai(edit);
         return mostrado;
     }
@@ -132,8 +135,11 @@ TEST_F(MascarasDigitadas, EveryMaskedEditShowsAndReadsWhatWasTypedThroughItsMask
     // starts with, today, nor after today); a CEP kept with its punctuation (the partner
     // data module's mask). The customer's CEPs, kept as their eight
     // digits, are typed in the customer register's own test.
+    // The first due date of a negotiated plan is emptied with the rest of
+    // its group when the group is left: what it read is taken before.
     const struct {
         const char *tela, *edit, *digitado, *mostrado, *lido;
+        bool limpaAoSair = false;
     } casos[] = {
         // Registers.
         {"TFormFun", "funadmissao", "25112026", "25/11/2026", "2026-11-25"},
@@ -166,6 +172,8 @@ TEST_F(MascarasDigitadas, EveryMaskedEditShowsAndReadsWhatWasTypedThroughItsMask
         {"TFormCTe", "EditCTePlpgDVenc", "25112026", "25/11/2026", "25/11/2026"},
         {"TFormNFImportacao", "EditDIdtReg", "25112026", "25/11/2026", "25/11/2026"},
         {"TFormNFImportacao", "MkVenc", "25112026", "25/11/2026", "25/11/2026"},
+        {"TFormPV", "EditDtVenc", "25112026", "25/11/2026", "25/11/2026"},
+        {"TFormPVServ", "EditDtVenc", "25112026", "25/11/2026", "25/11/2026", true},
     };
     const QDate hoje = QDate::currentDate();
     const auto texto = [&](const char *t, const char *formato) {
@@ -186,9 +194,11 @@ TEST_F(MascarasDigitadas, EveryMaskedEditShowsAndReadsWhatWasTypedThroughItsMask
             ADD_FAILURE() << "the edit takes no typing after Novo";
         } else {
             const QString mostrado = texto(c.mostrado, "dd/MM/yyyy");
-            EXPECT_EQ(digita(janela, edit, texto(c.digitado, "ddMMyyyy")), mostrado);
-            EXPECT_EQ(lido(edit), texto(c.lido, "yyyy-MM-dd"));
-            EXPECT_EQ(edit->displayText(), mostrado) << "once left";
+            QString lidoAntes;
+            EXPECT_EQ(digita(janela, edit, texto(c.digitado, "ddMMyyyy"), &lidoAntes), mostrado);
+            EXPECT_EQ(c.limpaAoSair ? lidoAntes : lido(edit), texto(c.lido, "yyyy-MM-dd"));
+            if (!c.limpaAoSair)
+                EXPECT_EQ(edit->displayText(), mostrado) << "once left";
         }
         for (const kv::ShownDialog &d : roteiro.shown())
             ADD_FAILURE() << "a message: " << d.text.toStdString();

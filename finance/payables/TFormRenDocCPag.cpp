@@ -126,6 +126,9 @@ TFormRenDocCPag::TFormRenDocCPag(QWidget *parent) : TFormBase(parent)
         if (!r.ValidaParcela(p, size_t(std::max(0, QueryDoc.RecNo() - 1))))
             Abort();
     };
+    QueryDocRen.AfterOpen = [](TDataSet *d) {
+        d->FieldByName(QStringLiteral("docdvenc"))->SetEditMask(QStringLiteral("!99/99/0000;1;_"));
+    };
     QueryDocRen.AfterPost = [this](TDataSet *) { MostraTotais(); };
     QueryDocRen.AfterDelete = [this](TDataSet *) { MostraTotais(); };
     DsDocRen.SetDataSet(&QueryDocRen);
@@ -136,6 +139,8 @@ TFormRenDocCPag::TFormRenDocCPag(QWidget *parent) : TFormBase(parent)
                        {"docag", "Agência"}, {"doccc", "C.Corr"}, {"docnum", "Doc/Cheque"}, {"docnn", "N.Número"},
                        {"docobs", "Obs.:"}, {"doc_d_competencia", "Dt.Compet"}, {"doc_conta_id", "Cod.Conta"},
                        {"doc_cc_id", "Centro de Custo"}, {"doc_cart_codigo", "Carteira"}, {"docparc", "Parcela"}});
+    // The instalments are typed in the grid.
+    DBGrid2->SetReadOnly(false);
     DBGrid2->OnColEnter = [this](TObject *) {
         if (TField *f = DBGrid2->SelectedField())
             m_valorEntrada = f->Value();

@@ -144,6 +144,7 @@ void TFormBaiEst::tbSelecionarClick(TObject *)
     for (const char *c : {"docv", "docdescb", "docjurosb", "valor_pag"})
         QueryDoc.FieldByName(QString::fromLatin1(c))->SetDisplayFormat(QStringLiteral("#,##0.00"));
     QueryDoc.FieldByName(QStringLiteral("dtconciliacao"))->SetDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    QueryDoc.FieldByName(QStringLiteral("dtconciliacao"))->SetEditMask(QStringLiteral("!99/99/00;1;_"));
     m_marcas->DefinirColunaMarcacao(DBGrid1->Columns(0));
     MostraTotal();
     const bool linhasListadas = !QueryDoc.IsEmpty();

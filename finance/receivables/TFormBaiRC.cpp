@@ -25,6 +25,7 @@
 #include "finance/receivables/TDMDoc.h"
 #include "finance/receivables/TFormBaiEstCR.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/MascaraDatas.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
@@ -494,6 +495,7 @@ void TFormBaiRC::SelecionarAbertos()
     }
     for (const char *c : {"docv", "docdescb", "docjurosb", "docmultab", "valor_pag"})
         QueryDoc.FieldByName(QString::fromLatin1(c))->SetDisplayFormat(QStringLiteral("#,#00.00"));
+    kv::MascaraDasDatas(QueryDoc, QStringLiteral("!99/99/00;1;_"));
     DBGrid1->Columns(0)->Title()->SetCaption(QStringLiteral(" "));
     QueryDoc.First();
     AjustarGrade();

@@ -11,6 +11,7 @@
 #include "finance/receivables/LookupsTitulos.h"
 #include "finance/receivables/PainelBaixados.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/MascaraDatas.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
@@ -280,6 +281,7 @@ void TFormConcCartao::abreDocumentos()
     kv::AbreComValores(QueryDoc, sql, valores);
     for (const char *c : {"docv", "vltaxa", "vlliq"})
         QueryDoc.FieldByName(QString::fromLatin1(c))->SetDisplayFormat(QStringLiteral("#,#00.00"));
+    kv::MascaraDasDatas(QueryDoc, QStringLiteral("!99/99/0000;1;_"));
 }
 
 void TFormConcCartao::bbSelecionar1Click(TObject *)
@@ -322,6 +324,7 @@ void TFormConcCartao::bbSelecionar2Click(TObject *)
         kv::AbreComValores(QueryDocConc, sql, valores);
         for (const char *c : {"docv", "vltaxa", "vlpag"})
             QueryDocConc.FieldByName(QString::fromLatin1(c))->SetDisplayFormat(QStringLiteral("#,#00.00"));
+        kv::MascaraDasDatas(QueryDocConc, QStringLiteral("!99/99/0000;1;_"));
     });
 }
 

@@ -314,6 +314,7 @@ void TFormRenDocCReceb::Selecionar()
                                       "cart_descricao from doc left join cli on cliparcod = docdevparcod where "
                                       "doccod = 0"),
                        {});
+    QueryNovos.FieldByName(QStringLiteral("docdvenc"))->SetEditMask(QStringLiteral("!99/99/0000;1;_"));
     m_parcela = 0;
     DBGridSel->Columns(0)->Title()->SetCaption(QStringLiteral(" "));
     tbGravar->SetEnabled(!QuerySel.IsEmpty());

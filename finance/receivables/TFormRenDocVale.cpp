@@ -313,6 +313,7 @@ void TFormRenDocVale::Selecionar()
                        {});
     for (const char *c : {"doc_d_competencia", "doc_cart_codigo"})
         QueryDocRen.FieldByName(QString::fromLatin1(c))->SetRequired(true);
+    QueryDocRen.FieldByName(QStringLiteral("docdvenc"))->SetEditMask(QStringLiteral("!99/99/0000;1;_"));
     for (const char *c : {"docv", "docdesc", "docjuros"})
         QueryDocRen.FieldByName(QString::fromLatin1(c))->SetDisplayFormat(QStringLiteral("#,#00.00"));
     DBGrid1->Columns(0)->Title()->SetCaption(QStringLiteral(" "));

@@ -16,6 +16,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/DigitacaoGrade.h"
 
 #include "platform/ui/ModalScript.h"
 
@@ -425,6 +426,20 @@ TEST_F(TelaConciliaCartao, F5GivesTheMarkedRowsBothDatesAndABadDateIsShownPlainl
         EXPECT_EQ(respondendo({"OK"}, [&] { Application().OnException(nullptr, Exception(QString::fromUtf8(c.erro))); }),
                   QStringList{QString::fromUtf8(c.mostrado)});
     EXPECT_TRUE(respondendo({}, [&] { Application().OnException(nullptr, EAbort()); }).isEmpty());
+}
+
+TEST_F(TelaConciliaCartao, TheDatesAreTypedInTheGridThroughTheirMask)
+{
+    TFormConcCartao form;
+    Seleciona(form);
+    form.DBGrid1->OnTitleClick(form.DBGrid1->Columns(0));
+    ASSERT_TRUE(form.QueryDoc.Locate("doccod", 901));
+    kv::ModalScript script;
+    const kv::test::CelulaDigitada celula = kv::test::DigitaNaCelula(form.DBGrid1, "docdpag", "20032026");
+    EXPECT_EQ(celula.mascara, "!99/99/0000;1;_");
+    EXPECT_EQ(celula.mostrado, "20/03/2026");
+    EXPECT_EQ(form.QueryDoc.FieldByName("docdpag")->AsDate(), QDate(2026, 3, 20));
+    EXPECT_TRUE(script.shown().empty());
 }
 
 } // namespace

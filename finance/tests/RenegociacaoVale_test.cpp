@@ -13,6 +13,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/DigitacaoGrade.h"
 
 #include <gtest/gtest.h>
 
@@ -268,6 +269,25 @@ TEST_F(RenegociacaoVale, TheScreenProposesTheMissingAmountAndSavesTheTypedInstal
     // Searched again: nothing left to renegotiate.
     EXPECT_EQ(form.QueryDoc.RecordCount(), 0);
     EXPECT_FALSE(form.tbGravar->Enabled());
+}
+
+TEST_F(RenegociacaoVale, TheInstalmentsDueDateIsTypedInTheGridThroughItsMask)
+{
+    TFormRenDocVale form;
+    form.RelogioEstacao = [] { return EstacaoVale; };
+    form.Show();
+    form.CheckQData->SetChecked(true);
+    form.Selecionar();
+    form.DBGrid1->OnTitleClick(form.DBGrid1->Columns(0));
+    ASSERT_EQ(form.QueryDocRen.State(), dsInsert);
+    const QDate vencimento = QDate::currentDate().addDays(20);
+    kv::ModalScript script;
+    const kv::test::CelulaDigitada celula =
+        kv::test::DigitaNaCelula(form.DBGrid2, "docdvenc", vencimento.toString("ddMMyyyy"));
+    EXPECT_EQ(celula.mascara, "!99/99/0000;1;_");
+    EXPECT_EQ(celula.mostrado, vencimento.toString("dd/MM/yyyy"));
+    EXPECT_EQ(form.QueryDocRen.FieldByName("docdvenc")->AsDate(), vencimento);
+    EXPECT_TRUE(script.shown().empty());
 }
 
 } // namespace

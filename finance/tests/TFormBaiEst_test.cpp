@@ -10,6 +10,7 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/DigitacaoGrade.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,18 @@ TEST_F(EstornoPeloModulo, NothingMarkedIsRefused)
     form->tbEstornarClick(nullptr);
     ASSERT_EQ(script.shown().size(), 1u);
     EXPECT_TRUE(script.shown()[0].text.endsWith("Selecione pelo menos um documento para Estorno."));
+}
+
+TEST_F(EstornoPeloModulo, TheReversalDateIsTypedInTheGridThroughItsTwoDigitYearMask)
+{
+    auto form = Lista("RECEBER");
+    ASSERT_TRUE(form->QueryDoc.Locate("doccod", 961));
+    kv::ModalScript script;
+    const kv::test::CelulaDigitada celula = kv::test::DigitaNaCelula(form->DBGrid1, "dtconciliacao", "260326");
+    EXPECT_EQ(celula.mascara, "!99/99/00;1;_");
+    EXPECT_EQ(celula.mostrado, "26/03/26");
+    EXPECT_EQ(form->QueryDoc.FieldByName("dtconciliacao")->AsDate(), QDate(2026, 3, 26));
+    EXPECT_TRUE(script.shown().empty());
 }
 
 } // namespace

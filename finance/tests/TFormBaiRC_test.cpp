@@ -17,6 +17,7 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/DigitacaoGrade.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
 #include "shell/RegistroTelas.h"
@@ -554,6 +555,20 @@ TEST_F(TelaBaixa, SpaceOrAnUnknownCodeOpensTheColumnsSearch)
             EXPECT_EQ(f->DBGrid1->SelectedIndex(), Coluna(*f, "doc_conta_id"));
         }
     }
+}
+
+TEST_F(TelaBaixa, ThePaymentDateIsTypedInTheGridThroughItsTwoDigitYearMask)
+{
+    auto f = Tela();
+    ASSERT_TRUE(f->QueryDoc.Locate("doccod", 981));
+    const QDate pagamento = QDate::currentDate().addDays(-1);
+    kv::ModalScript script;
+    const kv::test::CelulaDigitada celula =
+        kv::test::DigitaNaCelula(f->DBGrid1, "docdpag", pagamento.toString("ddMMyy"));
+    EXPECT_EQ(celula.mascara, "!99/99/00;1;_");
+    EXPECT_EQ(celula.mostrado, pagamento.toString("dd/MM/yy"));
+    EXPECT_EQ(f->QueryDoc.FieldByName("docdpag")->AsDate(), pagamento);
+    EXPECT_TRUE(script.shown().empty());
 }
 
 } // namespace

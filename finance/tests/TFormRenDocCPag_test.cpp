@@ -10,6 +10,7 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/DigitacaoGrade.h"
 #include "registers/RotinasCadastros.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,25 @@ TEST_F(TelaRenegociacaoPagar, BaixarOnAWrittenOffDocumentSaysSo)
     script.press("&OK");
     f->ToolButton4Click(nullptr);
     EXPECT_TRUE(script.shown()[0].text.endsWith("Documento já baixado!"));
+}
+
+TEST_F(TelaRenegociacaoPagar, TheInstalmentsDueDateIsTypedInTheGridThroughItsMask)
+{
+    auto f = Tela();
+    f->EditCxCod->SetText("1");
+    f->tbSelecionarClick(nullptr);
+    ASSERT_TRUE(f->QueryDoc.Locate("doccod", 901));
+    f->MarcaDocumento();
+    f->NovaParcela();
+    ASSERT_EQ(f->QueryDocRen.RecordCount(), 1);
+    const QDate vencimento = QDate::currentDate().addDays(20);
+    kv::ModalScript script;
+    const kv::test::CelulaDigitada celula =
+        kv::test::DigitaNaCelula(f->DBGrid2, "docdvenc", vencimento.toString("ddMMyyyy"));
+    EXPECT_EQ(celula.mascara, "!99/99/0000;1;_");
+    EXPECT_EQ(celula.mostrado, vencimento.toString("dd/MM/yyyy"));
+    EXPECT_EQ(f->QueryDocRen.FieldByName("docdvenc")->AsDate(), vencimento);
+    EXPECT_TRUE(script.shown().empty());
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/DigitacaoGrade.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "shell/RegistroTelas.h"
 
@@ -383,6 +384,20 @@ TEST_F(TelaRenegociacao, TheLowerGridsCodesAreSearchedOnSpaceAndCheckedOnLeaving
     Digita(*f, "doc_conta_id", QStringLiteral("6"));
     EXPECT_EQ(script.shown().size(), 0u);
     EXPECT_EQ(f->QueryNovos.FieldByName("conta_descricao")->AsString(), "ESTORNO BAIXA");
+}
+
+TEST_F(TelaRenegociacao, TheNewDocumentsDueDateIsTypedInTheGridThroughItsMask)
+{
+    auto f = Tela();
+    NovaLinha(*f);
+    const QDate vencimento = QDate::fromString(Hoje(), "dd/MM/yyyy").addDays(20);
+    kv::ModalScript script;
+    const kv::test::CelulaDigitada celula =
+        kv::test::DigitaNaCelula(f->DBGridNovos, "docdvenc", vencimento.toString("ddMMyyyy"));
+    EXPECT_EQ(celula.mascara, "!99/99/0000;1;_");
+    EXPECT_EQ(celula.mostrado, vencimento.toString("dd/MM/yyyy"));
+    EXPECT_EQ(f->QueryNovos.FieldByName("docdvenc")->AsDate(), vencimento);
+    EXPECT_TRUE(script.shown().empty());
 }
 
 } // namespace

@@ -247,7 +247,12 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
     EditPlpgNumParc = Edit(gbPlanoNegociado, "EditPlpgNumParc", "Nº Parc.", 8, 36, 50);
     EditCobCod = Edit(gbPlanoNegociado, "EditCobCod", "Cobrança", 70, 36, 50);
     EditIntervalo = Edit(gbPlanoNegociado, "EditIntervalo", "Intervalo", 132, 36, 50);
-    EditDtVenc = Edit(gbPlanoNegociado, "EditDtVenc", "Dt. Venc.", 194, 36, 90);
+    // The first due date is typed through its mask.
+    (new TLabel(gbPlanoNegociado, QStringLiteral("Dt. Venc.")))->SetBounds(194, 20, 150, 16);
+    EditDtVenc = new TMaskEdit(gbPlanoNegociado);
+    EditDtVenc->SetName(QStringLiteral("EditDtVenc"));
+    EditDtVenc->SetBounds(194, 36, 90, 22);
+    EditDtVenc->SetEditMask(QStringLiteral("!99/99/9999;1;_"));
     DBGridServPlpg = new TDBGrid(itens);
     DBGridServPlpg->SetName(QStringLiteral("DBGridServPlpg"));
     DBGridServPlpg->SetBounds(620, 190, 364, 110);
@@ -335,7 +340,8 @@ TFormPVServ::TFormPVServ(QWidget *parent) : TFormBase(parent)
         HabilitaCliente(m_editando && QServI.IsEmpty());
     };
     gbPlanoNegociado->OnExit = [this](TObject *) {
-        for (TEdit *e : {EditPlpgNumParc, EditCobCod, EditIntervalo, EditDtVenc})
+        for (kv::EditBase *e :
+             std::initializer_list<kv::EditBase *>{EditPlpgNumParc, EditCobCod, EditIntervalo, EditDtVenc})
             e->Clear();
     };
     EditVlVenda->OnExit = [this](TObject *) {
@@ -634,10 +640,11 @@ void TFormPVServ::AtualizaEstado()
     tbEnviar->SetEnabled(!m_editando && registro && EditOPNFSta->Text().trimmed() != QLatin1String("G"));
     tbFaturar->SetEnabled(!m_editando && registro && m_natureza != QLatin1String("E"));
     tbNFse40->SetEnabled(!m_editando);
-    for (TEdit *e : {DBEditOPNFCod, DBEditTranspCod, DBEditVeiCod, DBEdit7, DBEdit8, EditCentroCustoCod, EditContaCod,
-                     EditProServCod, EditVlVenda, EditVlVendaUnit, EditQtde, EditServIObs, EditPrestCod, EditArea,
-                     EditPlpgNumParc, EditCobCod, EditIntervalo, EditDtVenc, DBEditPlPgCod, DBEditTCCod, EditCNAECod,
-                     EditLCCod, EditTribMunCod})
+    for (kv::EditBase *e : std::initializer_list<kv::EditBase *>{
+             DBEditOPNFCod, DBEditTranspCod, DBEditVeiCod, DBEdit7, DBEdit8, EditCentroCustoCod, EditContaCod,
+             EditProServCod, EditVlVenda, EditVlVendaUnit, EditQtde, EditServIObs, EditPrestCod, EditArea,
+             EditPlpgNumParc, EditCobCod, EditIntervalo, EditDtVenc, DBEditPlPgCod, DBEditTCCod, EditCNAECod,
+             EditLCCod, EditTribMunCod})
         e->SetReadOnly(!m_editando);
     MemoObsServ->setReadOnly(!m_editando);
     bbIncluirNotas->SetEnabled(m_editando);
@@ -997,7 +1004,7 @@ void TFormPVServ::EditDtVencEnter()
     } catch (const std::exception &e) {
         Mensagem(QString::fromUtf8(e.what()), 4);
     }
-    for (TEdit *e : {EditPlpgNumParc, EditCobCod, EditIntervalo, EditDtVenc})
+    for (kv::EditBase *e : std::initializer_list<kv::EditBase *>{EditPlpgNumParc, EditCobCod, EditIntervalo, EditDtVenc})
         e->Clear();
     MostraTotais();
 }

@@ -25,6 +25,7 @@ class TDateTimePicker;
 class TEdit;
 class TGroupBox;
 class TLabel;
+class TMaskEdit;
 class TMemo;
 class TPageControl;
 class TPanel;
@@ -128,7 +129,7 @@ public:
     TEdit *EditPlpgNumParc;
     TEdit *EditCobCod;
     TEdit *EditIntervalo;
-    TEdit *EditDtVenc;
+    TMaskEdit *EditDtVenc;
     TDBGrid *DBGridServPlpg;
     TLabel *lbTotal;
     TLabel *lbDiferenca;

@@ -141,6 +141,8 @@ EfetivacaoPedidoPV::EfetivacaoPedidoPV()
                               "cprpgcprcod", "cprpgcod", "cprpgcprempparcod", "cprpgsta", "cprpgfunparcod",
                               "cprpgdvenco"})
             campoEf(p, c)->SetReadOnly(true);
+        for (const char *c : {"cprpgdvenc", "cprpgdpag"})
+            campoEf(p, c)->SetEditMask(QStringLiteral("!99/99/0000;1;_"));
     };
     // Instalments are neither added nor removed here.
     QueryCPRPG.BeforeInsert = [](TDataSet *) { Abort(); };
@@ -205,6 +207,7 @@ EfetivacaoPedidoPV::EfetivacaoPedidoPV()
                      {"doc_cc_id", "Centro de Custo", nullptr}});
         for (const char *c : {"docdvenc", "doc_d_competencia", "doc_cart_codigo", "doc_conta_id"})
             campoEf(d, c)->SetRequired(true);
+        campoEf(d, "docdvenc")->SetEditMask(QStringLiteral("!99/99/0000;1;_"));
         campoEf(d, "docdvenc")->OnValidate = [](TField *f) { ValidaVencimentoDocumento(f); };
     };
     QueryDoc.OnNewRecord = [this](TDataSet *d) { novoDocumento(d); };

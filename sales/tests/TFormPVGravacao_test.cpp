@@ -18,6 +18,7 @@
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/TDBRadioGroup.h"
+#include "platform/ui/tests/DigitacaoGrade.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "sales/orders/RotinasPedido.h"
 #include "sales/orders/pv/AutorizacaoPedido.h"
@@ -461,6 +462,45 @@ TEST_F(GravacaoTelaPV, TheNegotiatedPlanPageKeepsTheInstalmentsOnTheTotal)
     gravado(930);
     EXPECT_EQ(noBanco("select string_agg(pvplpgparc || ':' || pvplpgv, ' ' order by pvplpgparc) from pvplpg"),
               "1:50 2:50");
+}
+
+TEST_F(GravacaoTelaPV, TheNegotiatedPlansDatesAreTypedThroughTheirMasks)
+{
+    // The first due date was a plain edit: the eight digits typed over the
+    // date that leaving the count put there came out as no date.
+    pedidoPronto(935);
+    tdb.exec("update pv set pvplpgcod = 5 where pvcod = 935");
+    altera(935);
+    f->PageControl1->SetActivePageIndex(2);
+    kv::test::showActive(f);
+    f->EditPlpgTC->SetFocus();
+    kv::test::type(QStringLiteral("2"));
+    f->EditPlpgNumParc->SetFocus();
+    kv::test::type(QStringLiteral("2"));
+    f->EditDtVenc->SetFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f->EditDtVenc->EditMask(), "!99/99/9999;1;_");
+    kv::test::key(Qt::Key_Home);
+    kv::test::type(QStringLiteral("25112030"));
+    EXPECT_EQ(f->EditDtVenc->displayText(), "25/11/2030");
+    kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(f->QPvPlpg.RecordCount(), 2);
+    const auto vencimentos = [this] {
+        QStringList l;
+        const TField *v = f->QPvPlpg.FieldByName(QStringLiteral("pvplpgdtvenc"));
+        for (int i = 1; i <= f->QPvPlpg.RecordCount(); ++i)
+            l << f->QPvPlpg.ValueAt(i, v).toDate().toString(Qt::ISODate);
+        return l.join(u' ');
+    };
+    EXPECT_EQ(vencimentos(), "2030-11-25 2030-12-25");
+
+    // The grid's due date has room for the year's two digits.
+    f->QPvPlpg.First();
+    const kv::test::CelulaDigitada celula = kv::test::DigitaNaCelula(f->DBGridPvPlpg, "pvplpgdtvenc", "011230");
+    EXPECT_EQ(celula.mascara, "!99/99/00;1;_");
+    EXPECT_EQ(celula.mostrado, "01/12/30");
+    EXPECT_EQ(vencimentos(), "2030-12-01 2030-12-25");
 }
 
 TEST_F(GravacaoTelaPV, LeavingTheNegotiatedPlanGroupDropsWhatWasHalfTypedThere)

@@ -13,6 +13,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/tests/DigitacaoGrade.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "sales/orders/varejo/TFormPVAprov.h"
 #include "sales/orders/varejo/TFormPVvarejo.h"
@@ -91,6 +92,29 @@ TEST_F(TelaPosGravacao, SettlementTabOpensOnTheInvoiceOfTheLastInvoicedOrder)
     EXPECT_EQ(tecla, 0);
     EXPECT_EQ(tela->DBGridDoc->DataSource()->DataSet()->RecordCount(), 1);
     EXPECT_EQ(barra(tela->StatusBar3), "|Qtde de documentos:|1|Total Parcelas:|80,50|Crédito:|");
+}
+
+TEST_F(TelaPosGravacao, ADocumentsDueDateIsTypedInTheGridThroughItsMask)
+{
+    abre();
+    tela->UltimoPedidoFaturado = 700;
+    tela->AbreEfetivacaoPedido();
+    tela->DBGridCPRPGTitleClick(tela->DBGridCPRPG->Columns(0));
+    quint16 tecla = VK_INSERT;
+    tela->DBGridCPRPGKeyDown(tela->DBGridCPRPG, tecla, 0);
+    TDataSet *documentos = tela->DBGridDoc->DataSource()->DataSet();
+    ASSERT_EQ(documentos->RecordCount(), 1);
+    // The instalments' dates are edited through the same mask.
+    for (const char *c : {"cprpgdvenc", "cprpgdpag"})
+        EXPECT_EQ(tela->DBGridCPRPG->DataSource()->DataSet()->FieldByName(c)->EditMask(), "!99/99/0000;1;_") << c;
+    const QDate vencimento = QDate::currentDate().addDays(20);
+    kv::ModalScript script;
+    const kv::test::CelulaDigitada celula =
+        kv::test::DigitaNaCelula(tela->DBGridDoc, "docdvenc", vencimento.toString("ddMMyyyy"));
+    EXPECT_EQ(celula.mascara, "!99/99/0000;1;_");
+    EXPECT_EQ(celula.mostrado, vencimento.toString("dd/MM/yyyy"));
+    EXPECT_EQ(documentos->FieldByName("docdvenc")->AsDate(), vencimento);
+    EXPECT_TRUE(script.shown().empty());
 }
 
 TEST_F(TelaPosGravacao, GravarHandsTheCashRegisterAndMarkedRowsToTheServiceThenReloads)

@@ -386,8 +386,9 @@ void TFormPV::habilitaEstado()
     for (TControl *c : std::initializer_list<TControl *>{bbCli, DBEditRCA, bbRCA, DBEditCli, DBEditEmp, bbEmp})
         c->SetEnabled(cabecalho);
 
-    for (TEdit *e : {EditProCod, EditInfoAdicional, EditVlVenda, EditPercDescAplicado, EditQtde, EditPlpgNumParc,
-                     EditPlpgTC, EditPlpgIntervalo, EditDtVenc}) {
+    for (kv::EditBase *e : std::initializer_list<kv::EditBase *>{EditProCod, EditInfoAdicional, EditVlVenda,
+                                                                 EditPercDescAplicado, EditQtde, EditPlpgNumParc,
+                                                                 EditPlpgTC, EditPlpgIntervalo, EditDtVenc}) {
         e->SetEnabled(edita);
         e->SetColor(edita ? clWindow : clBtnFace);
     }

@@ -52,6 +52,7 @@ class TDBRadioGroup;
 class TEdit;
 class TGroupBox;
 class TLabel;
+class TMaskEdit;
 class TMemo;
 class TPageControl;
 class TPanel;
@@ -156,7 +157,8 @@ public:
     TEdit *EditPropCod;
     // --- page 2: the negotiated plan
     TGroupBox *gbPlanoNegociado;
-    TEdit *EditPlpgNumParc, *EditPlpgTC, *EditPlpgIntervalo, *EditDtVenc, *EditPlpgTCDes;
+    TEdit *EditPlpgNumParc, *EditPlpgTC, *EditPlpgIntervalo, *EditPlpgTCDes;
+    TMaskEdit *EditDtVenc;
     TBitBtn *bbPlpgTC;
     TDBGrid *DBGridPvPlpg;
     TLabel *LabelTotalLancado, *LabelDiferenca;

@@ -649,16 +649,23 @@ void TFormPV::montaPlanoNegociado(QWidget *pagina)
         const char *nome, *titulo;
         int x, largura;
     } edits[] = {{&EditPlpgTC, "EditPlpgTC", "Cobrança", 8, 60},
-                 {&EditDtVenc, "EditDtVenc", "Dt. Venc.", 330, 90},
+                 {nullptr, "EditDtVenc", "Dt. Venc.", 330, 90},
                  {&EditPlpgNumParc, "EditPlpgNumParc", "Qt. Parcelas", 424, 80},
                  {&EditPlpgIntervalo, "EditPlpgIntervalo", "Intervalo", 508, 60}};
     for (const auto &e : edits) {
         rotulo(gbPlanoNegociado, QString::fromUtf8(e.titulo), e.x, 14);
-        *e.e = texto(gbPlanoNegociado, e.nome, e.x, 30, e.largura, false);
+        if (e.e) {
+            *e.e = texto(gbPlanoNegociado, e.nome, e.x, 30, e.largura, false);
+            continue;
+        }
+        // The first due date is typed through its mask.
+        EditDtVenc = new TMaskEdit(gbPlanoNegociado);
+        EditDtVenc->SetName(QString::fromLatin1(e.nome));
+        EditDtVenc->SetBounds(e.x, 30, e.largura, 22);
+        EditDtVenc->SetEditMask(QStringLiteral("!99/99/9999;1;_"));
     }
     bbPlpgTC = botao(gbPlanoNegociado, "bbPlpgTC", QStringLiteral("..."), 70, 30);
     EditPlpgTCDes = texto(gbPlanoNegociado, "EditPlpgTCDes", 96, 30, 230);
-    EditDtVenc->SetMaxLength(10);
     EditPlpgNumParc->SetMaxLength(3);
     EditPlpgIntervalo->SetMaxLength(4);
     for (TEdit *e : {EditPlpgNumParc, EditPlpgIntervalo})
@@ -695,6 +702,8 @@ void TFormPV::montaPlanoNegociado(QWidget *pagina)
     QPvPlpg.AfterOpen = [](TDataSet *ds) {
         if (TField *f = ds->FindField(QStringLiteral("pvplpgv")))
             f->SetDisplayFormat(QStringLiteral("#,##0.00"));
+        if (TField *f = ds->FindField(QStringLiteral("pvplpgdtvenc")))
+            f->SetEditMask(QStringLiteral("!99/99/00;1;_"));
     };
     rotulo(pagina, QStringLiteral("Total Lançado: "), 620, 70);
     LabelTotalLancado = rotulo(pagina, QString(), 720, 70);

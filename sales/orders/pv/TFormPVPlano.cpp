@@ -115,7 +115,8 @@ void TFormPV::gbPlanoNegociadoExit(TObject *)
 
 void TFormPV::limpaGeracaoPlano()
 {
-    for (TEdit *e : {EditPlpgNumParc, EditPlpgTC, EditPlpgTCDes, EditPlpgIntervalo, EditDtVenc})
+    for (kv::EditBase *e :
+         std::initializer_list<kv::EditBase *>{EditPlpgNumParc, EditPlpgTC, EditPlpgTCDes, EditPlpgIntervalo, EditDtVenc})
         e->Clear();
 }
 
