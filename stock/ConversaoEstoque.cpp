@@ -104,6 +104,23 @@ ResultadoConversao ConverteEstoque(const ProdutoConvertido &final, const QList<O
         for (const OrigemConversao &o : r.convertidas)
             produtos << o.produto.produto;
         TravaEstoqueProdutos(empresa, produtos);
+        // An origin gives only what its free stock holds, read under its
+        // row's lock: converting goods the company does not have would make
+        // them up in the final product and take the reserved ones.
+        for (const OrigemConversao &o : r.convertidas) {
+            Decimal livre;
+            Decimal::fromVariant(RetornaValor(QStringLiteral("select coalesce(estqtde,0) - coalesce(estqtderes,0) - "
+                                                             "coalesce(estqtdebloq,0) - coalesce(estqtdepend,0) - "
+                                                             "coalesce(estqtdediverg,0) from est where estprocod = :0 "
+                                                             "and estempparcod = :1"),
+                                              QVariantList{o.produto.produto, empresa}),
+                                 &livre);
+            if (o.qtde > livre)
+                throw Exception(QStringLiteral("Estoque disponível insuficiente para converter o produto %1 - %2.\r\n"
+                                               "Disponível: %3\r\nInformado: %4")
+                                    .arg(o.produto.produto)
+                                    .arg(o.produto.descricao, livre.format(u"#0.####"), o.qtde.format(u"#0.####")));
+        }
         TDMOP dm;
         dm.DataModuleCreate();
         dm.QOP.Params[0].SetAsInteger(0);

@@ -84,7 +84,7 @@ TEST_F(ConversoesEstoque, OriginsOfDifferentMultipliersGiveTheFinalProductTheirS
 }
 
 // Origins left at 0 or below are not moved; none left is refused before
-// anything is written. The origin's stock is not a limit.
+// anything is written. An origin gives no more than its free stock.
 TEST_F(ConversoesEstoque, OnlyOriginsWithAQuantityAreConvertedAndNoneIsRefused)
 {
     const kv::ProdutoConvertido final = kv::ProdutoFinalConversao(950, 10);
@@ -92,11 +92,20 @@ TEST_F(ConversoesEstoque, OnlyOriginsWithAQuantityAreConvertedAndNoneIsRefused)
         EXPECT_EQ(recusa([&] { kv::ConverteEstoque(final, origens(arroz, feijao), 10, 55); }),
                   "Informe a quantidade em pelo menos um dos itens");
     EXPECT_EQ(gravado(), "0000");
-    const auto r = kv::ConverteEstoque(final, origens("-2", "80"), 10, 55);
+    const QString livre = noBanco("select trim_scale(estqtde - estqtderes - estqtdebloq - estqtdepend - estqtdediverg) "
+                                  "from est where estprocod = 200 and estempparcod = 10");
+    ASSERT_LT(livre.toInt(), 80);
+    EXPECT_EQ(recusa([&] { kv::ConverteEstoque(final, origens("-2", "80"), 10, 55); }),
+              "Estoque disponível insuficiente para converter o produto 200 - FEIJAO.\r\nDisponível: " + livre
+                  + "\r\nInformado: 80");
+    EXPECT_EQ(gravado(), "0000");
+    EXPECT_EQ(estoque(200, "estqtde"), "50.00");
+    const auto r = kv::ConverteEstoque(final, origens("-2", livre.toUtf8().constData()), 10, 55);
     EXPECT_EQ(r.convertidas.size(), 1);
     EXPECT_EQ(gravado(), "1112");
-    EXPECT_EQ(estoque(200, "estqtde"), "-30.00");
-    EXPECT_EQ(estoque(950, "estqtde"), "85.00");
+    EXPECT_EQ(noBanco("select trim_scale(estqtde - estqtderes - estqtdebloq - estqtdepend - estqtdediverg) from est "
+                      "where estprocod = 200 and estempparcod = 10"),
+              "0");
 }
 
 TEST_F(ConversoesEstoque, AFailureInTheReservationRecomputationRollsEverythingBack)
