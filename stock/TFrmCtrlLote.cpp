@@ -51,11 +51,9 @@ TFrmCtrlLote::TFrmCtrlLote(QWidget *parent) : TFormBase(parent)
     QueryNF.SQL.SetText(QStringLiteral("select nfempparcod,nfparcod,nfnum,nfserie,nfdemi,nfdsai,nfopnfcod,nftf,nfpesob,"
                                        "nfpesol,nfvol,nfpvcarcod,nfrcaparcod,nftranspcod from nf where nfnum = :0 and "
                                        "nfserie = :1 and nfparcod = :2 and nfempparcod = :3"));
-    // Nothing of the header is typed here: its save only holds the invoice
-    // while the batches are written, and never puts back an exit date,
-    // weight or volume that another workstation changed since the load.
-    USNF.ModifySQL.SetText(QStringLiteral("update nf set nfnum = nfnum where nfempparcod = :OLD_nfempparcod and "
-                                          "nfparcod = :OLD_nfparcod and nfnum = :OLD_nfnum and nfserie = :OLD_nfserie"));
+    USNF.ModifySQL.SetText(QStringLiteral("update nf set nfdsai = :nfdsai, nfpesob = :nfpesob, nfpesol = :nfpesol, "
+                                          "nfvol = :nfvol where nfempparcod = :OLD_nfempparcod and nfparcod = "
+                                          ":OLD_nfparcod and nfnum = :OLD_nfnum and nfserie = :OLD_nfserie"));
     QueryNF.SetUpdateObject(&USNF);
     DsNF.SetDataSet(&QueryNF);
     QueryNFI.SetName(QStringLiteral("QueryNFI"));

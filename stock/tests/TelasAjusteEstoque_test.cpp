@@ -393,7 +393,8 @@ TEST_F(TelasEstoque, TheBatchSheetPicksItsReportFileByTheItemCount)
     EXPECT_EQ(noBanco("select string_agg(nfi_lote, ',') from nfi where nfi_lote is not null"), "L12");
 
     // Another workstation changes the exit date, weights and volumes while
-    // the batches are typed: the save writes the batches only.
+    // the batches are typed: the save writes the batches and puts none of
+    // the header's figures back.
     f->CarregaNota(501, "1", 600, 10);
     f->tbAlterarClick(nullptr);
     f->QueryNFI.Edit();
