@@ -155,10 +155,17 @@ ResultadoConversao ConverteEstoque(const ProdutoConvertido &final, const QList<O
                       QStringLiteral("LANCAMENTO CONVERSÃO DE ESTOQUE  - Saida de Item de Conversão"));
         movimentaConversao(empresa, final, "E", r.total, r.ordem, usuario,
                   QStringLiteral("LANCAMENTO CONVERSÃO DE ESTOQUE  - Entrada de Item convertido"));
-        ExecutaSQL(QStringLiteral("update est set estcustocompra = o.estcustocompra, estcustoreal = o.estcustoreal, "
-                                  "estvlnfultentr = o.estvlnfultentr from est o where o.estprocod = :0 and "
-                                  "o.estempparcod = :1 and est.estprocod = :2 and est.estempparcod = :3"),
-                   QVariantList{r.convertidas.last().produto.produto, empresa, final.produto, empresa});
+        // The last origin's costs, per final unit: one origin unit gives
+        // `mult` final units, so each costs the origin's unit figure divided
+        // by it (copied whole, a package's cost became each unit's).
+        const OrigemConversao &ultima = r.convertidas.last();
+        const int mult = ultima.mult > 0 ? ultima.mult : 1;
+        ExecutaSQL(QStringLiteral("update est set estcustocompra = trim_scale(round(o.estcustocompra / :0, 10)), "
+                                  "estcustoreal = trim_scale(round(o.estcustoreal / :1, 10)), "
+                                  "estvlnfultentr = trim_scale(round(o.estvlnfultentr / :2, 10)) from est o where "
+                                  "o.estprocod = :3 and o.estempparcod = :4 and est.estprocod = :5 and "
+                                  "est.estempparcod = :6"),
+                   QVariantList{mult, mult, mult, ultima.produto.produto, empresa, final.produto, empresa});
         TrataReserva(empresa);
         TControleTransacao::ConfirmarTransacao(dono);
     } catch (...) {

@@ -108,6 +108,18 @@ TEST_F(ConversoesEstoque, OnlyOriginsWithAQuantityAreConvertedAndNoneIsRefused)
               "0");
 }
 
+// A rice package gives 12 outlet units: each unit costs a twelfth of the
+// package, never the package's whole cost.
+TEST_F(ConversoesEstoque, TheFinalProductTakesTheOriginsCostsPerFinalUnit)
+{
+    tdb.exec("update est set estcustocompra = 18, estcustoreal = 21, estvlnfultentr = 24.6 where estprocod = 100 and "
+             "estempparcod = 10");
+    kv::ConverteEstoque(kv::ProdutoFinalConversao(950, 10), origens("1", "0"), 10, 55);
+    EXPECT_EQ(noBanco("select concat_ws('|', estcustocompra, estcustoreal, estvlnfultentr) from est where estprocod = "
+                      "950"),
+              "1.5|1.75|2.05");
+}
+
 TEST_F(ConversoesEstoque, AFailureInTheReservationRecomputationRollsEverythingBack)
 {
     tdb.exec("create or replace function f_tratar_reserva(p_emp integer) returns void language plpgsql as $$ begin "
