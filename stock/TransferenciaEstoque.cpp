@@ -1,5 +1,6 @@
 #include "stock/TransferenciaEstoque.h"
 
+#include "core/QuantidadeLote.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
@@ -619,11 +620,11 @@ TransferenciaGravada TTransferenciaEstoque::Grava(int usuario, const std::functi
                 QVariantList{c.origem, produto, (l.decimal("nfiqtde") * mult).round(4, Par).toVariant()});
             for (; !ap->Eof(); ap->Next()) {
                 const int lote = ap->FieldByName(QStringLiteral("faplotecod"))->AsInteger();
-                const Decimal qtdeLote = campoDecimal(*ap, "faploteqtdeate").divide(mult, 4, Par);
+                const QuantidadeLote qtdeLote = QuantidadeLoteNaEmbalagem(campoDecimal(*ap, "faploteqtdeate"), mult);
                 ExecutaSQL(SqlMovimentoLote,
                            QVariantList{c.origem, produto, l.inteiro("nfiuvecod"), l.texto("nfiuvedes"),
-                                        l.texto("nfiuveun"), mult.toVariant(), lote, QStringLiteral("S"),
-                                        operacao.status, qtdeLote.toVariant(), txt(TituloTransferencia),
+                                        l.texto("nfiuveun"), qtdeLote.multiplicador.toVariant(), lote, QStringLiteral("S"),
+                                        operacao.status, qtdeLote.qtde.toVariant(), txt(TituloTransferencia),
                                         QStringLiteral("SAIDA DE MERCADORIA EM LANCAMENTO DE TRANSFERENCIA DE MERCADORIA"),
                                         g.saida, usuario});
                 lotes.push_back({{QStringLiteral("nfilotecadusuparcod"), usuario},
@@ -637,15 +638,15 @@ TransferenciaGravada TTransferenciaEstoque::Grava(int usuario, const std::functi
                                  {QStringLiteral("nfiloteuvecod"), l.inteiro("nfiuvecod")},
                                  {QStringLiteral("nfiloteuvedes"), l.texto("nfiuvedes")},
                                  {QStringLiteral("nfiloteuveun"), l.texto("nfiuveun")},
-                                 {QStringLiteral("nfiloteuvemult"), mult.toVariant()},
+                                 {QStringLiteral("nfiloteuvemult"), qtdeLote.multiplicador.toVariant()},
                                  {QStringLiteral("nfilotelotecod"), lote},
-                                 {QStringLiteral("nfiloteqtde"), qtdeLote.toVariant()},
+                                 {QStringLiteral("nfiloteqtde"), qtdeLote.qtde.toVariant()},
                                  {QStringLiteral("nfilotepuvecod"), l.valor("nfipuvecod")},
                                  {QStringLiteral("nfilotepuvedes"), l.valor("nfipuvedes")},
                                  {QStringLiteral("nfilotepuveun"), l.valor("nfipuveun")},
                                  {QStringLiteral("nfilotepuvemult"), l.valor("nfipuvemult")},
                                  {QStringLiteral("nfiloteuvenf"), l.valor("nfiuvenf")},
-                                 {QStringLiteral("nfilotepqtde"), qtdeLote.toVariant()}});
+                                 {QStringLiteral("nfilotepqtde"), qtdeLote.qtde.toVariant()}});
                 insereLinha("nfilote", lotes.back());
             }
         }
