@@ -22,6 +22,10 @@ const char *const TituloTransferencia = "TRANSFERENCIA DE MERCADORIA [v24.06.28.
 
 namespace {
 
+// The product's main packaging, the first when the register left two: the
+// database does not keep it to one per product.
+const char *const kEmbalagemPrincipal = "uvetipo='P' order by uvecod limit 1";
+
 const Rounding Par = Rounding::HalfEven;
 
 QString txt(const char *t)
@@ -345,7 +349,8 @@ int TTransferenciaEstoque::IncluiItem(const EntradaItemTransferencia &e, int usu
         l.define(c, Decimal());
 
     const auto p = AbreConsulta(QStringLiteral("select uvecod, uvedes, uveun, uvemult, prouvenf from uve join pro on "
-                                               "procod = uveprocod where uveprocod = :0 and uvetipo='P' limit 1"),
+                                               "procod = uveprocod where uveprocod = :0 and ")
+                                    + QString::fromLatin1(kEmbalagemPrincipal),
                                 e.produto);
     if (!p->IsEmpty() && p->FieldByName(QStringLiteral("uvecod"))->AsInteger() > 0) {
         l.define("nfipuvecod", p->FieldByName(QStringLiteral("uvecod"))->AsInteger());
@@ -784,8 +789,11 @@ QString SqlConsultaTransferencias()
     return QStringLiteral(
         "select orig.parcod as orig_parcod, orig.parfan as orig_pardes, dest.parcod as dest_parcod, "
         "dest.parfan as dest_pardes, procod, prodes, "
-        "(select uveun from uve where uvetipo='P' and uveprocod=procod) as uveun, "
-        "(select uvedes from uve where uvetipo='P' and uveprocod=procod) as uvedes, "
+        "(select uveun from uve where uveprocod=procod and ")
+           + QString::fromLatin1(kEmbalagemPrincipal)
+           + QStringLiteral(") as uveun, (select uvedes from uve where uveprocod=procod and ")
+           + QString::fromLatin1(kEmbalagemPrincipal)
+           + QStringLiteral(") as uvedes, "
         "coalesce(sum(case when opnfnat='S' then nfiqtde*nfiuvemult end),0) as qt_saida, "
         "coalesce(sum(case when opnfnat='E' then nfiqtde*nfiuvemult end),0) as qt_entrada, "
         "sum(case when opnfnat='S' then nfiqtde*nfiuvemult else -nfiqtde*nfiuvemult end) as qt_saldo "

@@ -643,6 +643,10 @@ TEST_F(Transferencias, TheConsultationTotalsBaseUnitsPerProductForTheOrderedPair
     };
     const QString hoje = noBanco("select current_date");
     const QByteArray h = hoje.toLatin1();
+    // A product given a second main packaging (the database allows it) is
+    // still listed, once, under its first.
+    tdb.exec("insert into uve (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult) values "
+             "(3002, 300, 'P', 'FARDO', 'FD', 10)");
     EXPECT_EQ(consulta(10, 20, h, h), "MATRIZ|100|FARDO|36|0|36,MATRIZ|300|SACO|5|0|5");
     EXPECT_EQ(consulta(20, 10, h, h), "CAMPINAS|100|FARDO|0|36|-36,CAMPINAS|300|SACO|0|5|-5");
     EXPECT_EQ(consulta(10, 30, h, h), "");
