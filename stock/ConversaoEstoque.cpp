@@ -7,6 +7,7 @@
 #include "platform/db/TQuery.h"
 #include "stock/ComandosEstoque.h"
 #include "core/TDMOP.h"
+#include "purchasing/entry/TPoliticaCustoMedio.h"
 
 #include <QVariantList>
 
@@ -149,6 +150,33 @@ ResultadoConversao ConverteEstoque(const ProdutoConvertido &final, const QList<O
         }
         dm.QOP.ApplyUpdates();
         dm.QOPI.ApplyUpdates();
+        ExecutaSQL(QStringLiteral("update op set opacao = :0 where opcod = :1 and opempparcod = :2"),
+                   QVariantList{QString::fromUtf8(AcaoOPConversao), r.ordem, empresa});
+
+        // The converted units enter the final product's average costs as
+        // every entry's do, at what their origins cost (read before they
+        // leave), spread over the units they give; the stock before them
+        // is the final product's before its movement below.
+        kv::LancamentoCustoMedio custo;
+        custo.Origem = QString::fromLatin1(kv::OrigemCustoMedioProducao);
+        custo.Documento = r.ordem;
+        custo.Empresa = empresa;
+        custo.Produto = final.produto;
+        custo.Unidades = r.total;
+        for (const OrigemConversao &o : r.convertidas) {
+            const QVariantList c = RetornaValor(QStringLiteral("select estcustocompra, estcustoreal from est where "
+                                                               "estprocod = :0 and estempparcod = :1"),
+                                                QVariantList{o.produto.produto, empresa})
+                                       .toList();
+            Decimal compra, real;
+            Decimal::fromVariant(c.value(0), &compra);
+            Decimal::fromVariant(c.value(1), &real);
+            custo.CustoCompra += o.qtde * compra;
+            custo.CustoReal += o.qtde * real;
+        }
+        custo.CustoCompra = custo.CustoCompra.divide(r.total);
+        custo.CustoReal = custo.CustoReal.divide(r.total);
+        kv::LancaCustoMedio(custo);
 
         for (const OrigemConversao &o : r.convertidas)
             movimentaConversao(empresa, o.produto, "S", o.qtde, r.ordem, usuario,
