@@ -174,9 +174,12 @@ ResultadoConversao ConverteEstoque(const ProdutoConvertido &final, const QList<O
             custo.CustoCompra += o.qtde * compra;
             custo.CustoReal += o.qtde * real;
         }
-        custo.CustoCompra = custo.CustoCompra.divide(r.total);
-        custo.CustoReal = custo.CustoReal.divide(r.total);
-        kv::LancaCustoMedio(custo);
+        // Origins registered with no multiplier give no units, and no cost.
+        if (r.total > Decimal()) {
+            custo.CustoCompra = custo.CustoCompra.divide(r.total);
+            custo.CustoReal = custo.CustoReal.divide(r.total);
+            kv::LancaCustoMedio(custo);
+        }
 
         for (const OrigemConversao &o : r.convertidas)
             movimentaConversao(empresa, o.produto, "S", o.qtde, r.ordem, usuario,
