@@ -1014,8 +1014,9 @@ alter table promp add constraint promp_prompmpqtde_positiva check (prompmpqtde >
 -- (one with cuts in procorte) leaves the stock by the item's quantity, and
 -- each of its cuts enters by its share, f_arredonda(quantity x share / 100, 2), in
 -- the item's packaging multiplier, as the screen previews it. The cut's unit
--- costs become the item's, so the item's cost is spread over the cuts by the
--- same shares. The invoice row is locked first and checked, so two
+-- costs become the item's unit costs (the line's costs, nficustocompra and
+-- nficustoreal, over its base units), so the item's cost is spread over the
+-- cuts by the same shares. The invoice row is locked first and checked, so two
 -- workstations cannot both disaggregate it: the second waits, then finds it
 -- marked and fails without moving anything.
 create function f_gerar_desagregacao(p_nf integer, p_fun integer)
@@ -1090,8 +1091,9 @@ begin
       perform f_insert_estmv(v_nf.nfempparcod, v_corte.procorteitemprocod, v_corte.uvecod, v_corte.uvedes,
                              v_corte.uveun, v_item.mult, 'E', 'GC', v_qtde, v_rotina,
                              'DESAGREGACAO - ENTRADA DO CORTE', p_nf, p_fun);
-      update est set estcustocompra = coalesce(v_item.nficustocompra, estcustocompra),
-                     estcustoreal = coalesce(v_item.nficustoreal, estcustoreal)
+      update est set estcustocompra = coalesce(v_item.nficustocompra / nullif(v_item.qtde * v_item.mult, 0),
+                                               estcustocompra),
+                     estcustoreal = coalesce(v_item.nficustoreal / nullif(v_item.qtde * v_item.mult, 0), estcustoreal)
        where estprocod = v_corte.procorteitemprocod and estempparcod = v_nf.nfempparcod;
     end loop;
   end loop;

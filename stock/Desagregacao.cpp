@@ -25,8 +25,8 @@ const char *const SqlItensDesagregacao =
 
 const char *const SqlCortesDesagregacao =
     "select procod,prodes,nfiqtde,procortepercdesag,f_arredonda(nfiqtde*(procortepercdesag/100),2) as qtde, "
-    "f_arredonda(nfiqtde*(procortepercdesag/100),2)*nficustocompra as custocompra, "
-    "f_arredonda(nfiqtde*(procortepercdesag/100),2)*nficustoreal as custoreal from nfi join procorte on "
+    "f_arredonda(nfiqtde*(procortepercdesag/100),2)*nficustocompra/nullif(nfiqtde,0) as custocompra, "
+    "f_arredonda(nfiqtde*(procortepercdesag/100),2)*nficustoreal/nullif(nfiqtde,0) as custoreal from nfi join procorte on "
     "nfiprocod=procorteprincprocod join pro on procod=procorteitemprocod where nfinfcod=:0 and "
     "procorteprincprocod=:1";
 
