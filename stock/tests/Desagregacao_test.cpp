@@ -120,6 +120,25 @@ TEST_F(Desagregacoes, ARunMovesThePrincipalOutAndTheCutsInOnceAndMarksTheInvoice
     EXPECT_EQ(noBanco("select count(*) from estmv"), "3");
 }
 
+// The cuts enter their average costs as any entry does: beans had 5 units at
+// averages 2 / 2,50 and take 3.33 at 3 / 4; corn 3 at 1 / 1 takes 5 at 3 / 4.
+TEST_F(Desagregacoes, TheCutsEnterTheirAverageCosts)
+{
+    tdb.exec("update est set estcustocompramedio = 2, estcustorealmedio = 2.5 where estprocod = 200 and "
+             "estempparcod = 10; update est set estcustocompramedio = 1, estcustorealmedio = 1 where estprocod = 300 "
+             "and estempparcod = 10");
+    int feitas = -1;
+    kv::DesagregaNotas({1}, 55, feitas);
+    // (10 + 9.99) / 8.33 and (12.5 + 13.32) / 8.33; (3 + 15) / 8 and (3 + 20) / 8.
+    EXPECT_EQ(noBanco("select string_agg(concat_ws('|', estprocod, trim_scale(estcustocompramedio), "
+                      "trim_scale(estcustorealmedio)), ',' order by estprocod) from est where estprocod in (200, 300) "
+                      "and estempparcod = 10"),
+              "200|2.3998|3.0996,300|2.25|2.875");
+    EXPECT_EQ(noBanco("select string_agg(concat_ws('|', ecmorigem, ecmdoccod, ecmprocod, trim_scale(ecmqtdeant), "
+                      "trim_scale(ecmqtde)), ',' order by ecmprocod) from estcustomediomv"),
+              "NF|1|200|5|3.33,NF|1|300|3|5");
+}
+
 // Invoice 1 is listed; by the time the run reaches it, another workstation
 // has deleted it, or an order has reserved the rice it holds: the call is
 // refused and nothing of it is written.
