@@ -21,6 +21,7 @@ const char *const AcaoOPAlteracao = "TELA DE ORDEM DE PRODUÇÃO - ALTERAÇÃO D
 const char *const AcaoOPExclusao = "TELA DE ORDEM DE PRODUÇÃO - EXCLUIR ORDEM";
 const char *const AcaoOPEntradaProducao = "TELA DE ENTRADA DE PRODUÇÃO - UPDATE ENTRADA DE PRODUÇÃO ";
 const char *const AcaoOPEstorno = "TELA DE ENTRADA DE PRODUÇÃO - Ordem de Produção Estornada";
+const char *const AcaoOPConversao = "TELA DE CONVERSÃO DE ESTOQUE";
 
 const char *const CondicaoOPComEntrada =
     "exists (select 1 from opi where opi.opiopcod = op.opcod and (coalesce(opi.opiqtdeate, 0) <> 0 or "

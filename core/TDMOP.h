@@ -32,6 +32,9 @@ extern const char *const AcaoOPAlteracao;
 extern const char *const AcaoOPExclusao;
 extern const char *const AcaoOPEntradaProducao;  // with its trailing blank
 extern const char *const AcaoOPEstorno;
+// A stock conversion, recorded as a produced order: no production entry
+// reverses it.
+extern const char *const AcaoOPConversao;
 
 // The refusal of an order posted without items.
 extern const char *const OrdemProducaoSemItens;

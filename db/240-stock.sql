@@ -191,7 +191,9 @@ create table opi (
   opiqtde             numeric,
   opiqtdeate          numeric,
   opiqtdeperda        numeric,
-  opiproacabqtde      numeric,
+  -- Finished units a run gives. The basket orders and the stock conversion
+  -- write none: one unit a run (a basket's components are per basket).
+  opiproacabqtde      numeric default 1,
   opicustocompra      numeric,
   opicustomediocompra numeric,
   opicustoreal        numeric,
@@ -1014,12 +1016,16 @@ alter table promp add constraint promp_prompmpqtde_positiva check (prompmpqtde >
 -- (one with cuts in procorte) leaves the stock by the item's quantity, and
 -- each of its cuts enters by its share, f_arredonda(quantity x share / 100, 2), in
 -- the item's packaging multiplier, as the screen previews it. The cut's unit
--- costs become the item's, so the item's cost is spread over the cuts by the
--- same shares. The invoice row is locked first and checked, so two
+-- costs become the item's unit costs (the line's costs, nficustocompra and
+-- nficustoreal, over its base units), so the item's cost is spread over the
+-- cuts by the same shares. The invoice row is locked first and checked, so two
 -- workstations cannot both disaggregate it: the second waits, then finds it
 -- marked and fails without moving anything.
+-- Returns each cut it posted (product, base units, and the unit costs the
+-- cut's stock row holds after it), for the caller's average-cost postings.
 create function f_gerar_desagregacao(p_nf integer, p_fun integer)
-returns void language plpgsql as $$
+returns table (o_produto integer, o_unidades numeric, o_custocompra numeric, o_custoreal numeric)
+language plpgsql as $$
 declare
   v_nf record;
   v_item record;
@@ -1090,9 +1096,15 @@ begin
       perform f_insert_estmv(v_nf.nfempparcod, v_corte.procorteitemprocod, v_corte.uvecod, v_corte.uvedes,
                              v_corte.uveun, v_item.mult, 'E', 'GC', v_qtde, v_rotina,
                              'DESAGREGACAO - ENTRADA DO CORTE', p_nf, p_fun);
-      update est set estcustocompra = coalesce(v_item.nficustocompra, estcustocompra),
-                     estcustoreal = coalesce(v_item.nficustoreal, estcustoreal)
-       where estprocod = v_corte.procorteitemprocod and estempparcod = v_nf.nfempparcod;
+      update est set estcustocompra = coalesce(v_item.nficustocompra / nullif(v_item.qtde * v_item.mult, 0),
+                                               estcustocompra),
+                     estcustoreal = coalesce(v_item.nficustoreal / nullif(v_item.qtde * v_item.mult, 0), estcustoreal)
+       where estprocod = v_corte.procorteitemprocod and estempparcod = v_nf.nfempparcod
+      returning estprocod, v_qtde * v_item.mult, estcustocompra, estcustoreal
+        into o_produto, o_unidades, o_custocompra, o_custoreal;
+      if found then
+        return next;
+      end if;
     end loop;
   end loop;
   update nf set nfdesaghorario = localtimestamp where nfcod = p_nf;

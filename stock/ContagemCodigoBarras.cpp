@@ -1,6 +1,7 @@
 #include "stock/ContagemCodigoBarras.h"
 
 #include "core/RotinasGravacao.h"
+#include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/TField.h"
@@ -139,15 +140,18 @@ void ContagemCodigoBarras::IncluiItem(const QString &codigoBarras, const Leitura
 {
     if (!Aberta() || !leitura.encontrado)
         return;
-    bool inteiro = false;
-    const int qtde = quantidade.trimmed().toInt(&inteiro);
+    // A quantity that is no whole number ("2,5") is refused, never stored
+    // as 0; an empty one is none.
+    const int qtde = InteiroDoCampo(quantidade.trimmed(), QStringLiteral("Qtde")).value_or(0);
+    if (qtde < 0)
+        throw EValorInvalido(ValorInvalidoCampo(QStringLiteral("Qtde")));
     const Decimal multiplicador = leitura.uvemult == leitura.uvemult.round(0) ? leitura.uvemult : Decimal();
     QueryContagemI.Append();
     auto campo = [this](const char *nome) { return QueryContagemI.FieldByName(QLatin1String(nome)); };
     campo("contagicontagcod")->SetAsInteger(Contagem());
     campo("contagicodbar")->SetAsString(codigoBarras);
     campo("contagiprocod")->SetAsInteger(leitura.procod);
-    campo("contagiqtde")->SetAsInteger(inteiro ? qtde : 0);
+    campo("contagiqtde")->SetAsInteger(qtde);
     campo("contagicadhorario")->SetAsDateTime(DataHoraServidor());
     campo("contagiuvecod")->SetAsInteger(leitura.uvecod);
     campo("contagiuvedes")->SetAsString(leitura.uvedes);

@@ -57,8 +57,10 @@ public:
     // Starts a new barcode count of the user in the current company.
     void Inicia();
     static LeituraCodigoBarras LeCodigo(const QString &codigoBarras);
-    // Stores one reading of the open count: the quantity as typed becomes a
-    // whole number (0 when it is not one), the multiplier too.
+    // Stores one reading of the open count: the quantity as typed, a whole
+    // number (empty is 0; "2,5", a negative or any other text raises
+    // EValorInvalido naming "Qtde" and stores nothing); the multiplier a
+    // whole number too (0 when it is not one).
     void IncluiItem(const QString &codigoBarras, const LeituraCodigoBarras &leitura, const QString &quantidade);
     // Closes the count with its end time (it keeps its start time).
     void Finaliza();

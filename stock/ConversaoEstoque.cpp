@@ -7,6 +7,7 @@
 #include "platform/db/TQuery.h"
 #include "stock/ComandosEstoque.h"
 #include "core/TDMOP.h"
+#include "purchasing/entry/TPoliticaCustoMedio.h"
 
 #include <QVariantList>
 
@@ -104,6 +105,23 @@ ResultadoConversao ConverteEstoque(const ProdutoConvertido &final, const QList<O
         for (const OrigemConversao &o : r.convertidas)
             produtos << o.produto.produto;
         TravaEstoqueProdutos(empresa, produtos);
+        // An origin gives only what its free stock holds, read under its
+        // row's lock: converting goods the company does not have would make
+        // them up in the final product and take the reserved ones.
+        for (const OrigemConversao &o : r.convertidas) {
+            Decimal livre;
+            Decimal::fromVariant(RetornaValor(QStringLiteral("select coalesce(estqtde,0) - coalesce(estqtderes,0) - "
+                                                             "coalesce(estqtdebloq,0) - coalesce(estqtdepend,0) - "
+                                                             "coalesce(estqtdediverg,0) from est where estprocod = :0 "
+                                                             "and estempparcod = :1"),
+                                              QVariantList{o.produto.produto, empresa}),
+                                 &livre);
+            if (o.qtde > livre)
+                throw Exception(QStringLiteral("Estoque disponível insuficiente para converter o produto %1 - %2.\r\n"
+                                               "Disponível: %3\r\nInformado: %4")
+                                    .arg(o.produto.produto)
+                                    .arg(o.produto.descricao, livre.format(u"#0.####"), o.qtde.format(u"#0.####")));
+        }
         TDMOP dm;
         dm.DataModuleCreate();
         dm.QOP.Params[0].SetAsInteger(0);
@@ -132,16 +150,53 @@ ResultadoConversao ConverteEstoque(const ProdutoConvertido &final, const QList<O
         }
         dm.QOP.ApplyUpdates();
         dm.QOPI.ApplyUpdates();
+        ExecutaSQL(QStringLiteral("update op set opacao = :0 where opcod = :1 and opempparcod = :2"),
+                   QVariantList{QString::fromUtf8(AcaoOPConversao), r.ordem, empresa});
+
+        // The converted units enter the final product's average costs as
+        // every entry's do, at what their origins cost (read before they
+        // leave), spread over the units they give; the stock before them
+        // is the final product's before its movement below.
+        kv::LancamentoCustoMedio custo;
+        custo.Origem = QString::fromLatin1(kv::OrigemCustoMedioProducao);
+        custo.Documento = r.ordem;
+        custo.Empresa = empresa;
+        custo.Produto = final.produto;
+        custo.Unidades = r.total;
+        for (const OrigemConversao &o : r.convertidas) {
+            const QVariantList c = RetornaValor(QStringLiteral("select estcustocompra, estcustoreal from est where "
+                                                               "estprocod = :0 and estempparcod = :1"),
+                                                QVariantList{o.produto.produto, empresa})
+                                       .toList();
+            Decimal compra, real;
+            Decimal::fromVariant(c.value(0), &compra);
+            Decimal::fromVariant(c.value(1), &real);
+            custo.CustoCompra += o.qtde * compra;
+            custo.CustoReal += o.qtde * real;
+        }
+        // Origins registered with no multiplier give no units, and no cost.
+        if (r.total > Decimal()) {
+            custo.CustoCompra = custo.CustoCompra.divide(r.total);
+            custo.CustoReal = custo.CustoReal.divide(r.total);
+            kv::LancaCustoMedio(custo);
+        }
 
         for (const OrigemConversao &o : r.convertidas)
             movimentaConversao(empresa, o.produto, "S", o.qtde, r.ordem, usuario,
                       QStringLiteral("LANCAMENTO CONVERSÃO DE ESTOQUE  - Saida de Item de Conversão"));
         movimentaConversao(empresa, final, "E", r.total, r.ordem, usuario,
                   QStringLiteral("LANCAMENTO CONVERSÃO DE ESTOQUE  - Entrada de Item convertido"));
-        ExecutaSQL(QStringLiteral("update est set estcustocompra = o.estcustocompra, estcustoreal = o.estcustoreal, "
-                                  "estvlnfultentr = o.estvlnfultentr from est o where o.estprocod = :0 and "
-                                  "o.estempparcod = :1 and est.estprocod = :2 and est.estempparcod = :3"),
-                   QVariantList{r.convertidas.last().produto.produto, empresa, final.produto, empresa});
+        // The last origin's costs, per final unit: one origin unit gives
+        // `mult` final units, so each costs the origin's unit figure divided
+        // by it (copied whole, a package's cost became each unit's).
+        const OrigemConversao &ultima = r.convertidas.last();
+        const int mult = ultima.mult > 0 ? ultima.mult : 1;
+        ExecutaSQL(QStringLiteral("update est set estcustocompra = trim_scale(round(o.estcustocompra / :0, 10)), "
+                                  "estcustoreal = trim_scale(round(o.estcustoreal / :1, 10)), "
+                                  "estvlnfultentr = trim_scale(round(o.estvlnfultentr / :2, 10)) from est o where "
+                                  "o.estprocod = :3 and o.estempparcod = :4 and est.estprocod = :5 and "
+                                  "est.estempparcod = :6"),
+                   QVariantList{mult, mult, mult, ultima.produto.produto, empresa, final.produto, empresa});
         TrataReserva(empresa);
         TControleTransacao::ConfirmarTransacao(dono);
     } catch (...) {

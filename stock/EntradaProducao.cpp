@@ -583,8 +583,10 @@ void EntradaProducao::grava(std::vector<Item> &itens, const QString &observacao)
 
 QString CondicaoOPEstornavel()
 {
+    // A conversion's order was never entered here.
     return QStringLiteral("(opsta = 'PD' or (opsta in ('AA', 'SP') and ") + QString::fromLatin1(CondicaoOPComEntrada)
-           + QStringLiteral("))");
+           + QStringLiteral(")) and op.opacao is distinct from '") + QString::fromUtf8(AcaoOPConversao)
+           + QLatin1Char('\'');
 }
 
 bool OrdemProducaoEstornavel(int ordem, int empresa)

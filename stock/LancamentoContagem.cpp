@@ -106,6 +106,18 @@ void LancamentoContagem::LiberaContagem(int contagem, int usuario)
                QVariantList{contagem, usuario});
 }
 
+namespace {
+
+bool mesmaQuantidade(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    Decimal x, y;
+    return Decimal::fromVariant(a, &x) && Decimal::fromVariant(b, &y) && x == y;
+}
+
+} // namespace
+
 void LancamentoContagem::Grava(int contagem, int usuario)
 {
     const QString n = QString::number(m_numero);
@@ -117,6 +129,11 @@ void LancamentoContagem::Grava(int contagem, int usuario)
     const QString semQtde = QStringLiteral("update Itens_inventario set i_qtde") + n + QStringLiteral("=null,i_usr") + n
                             + (m_numero == 1 ? QStringLiteral("=:0,I_DIF_ESTOQUE=null") : QStringLiteral("=:0"))
                             + QStringLiteral(" where i_inv_id=:1 and i_proid=:2");
+    // Each row is written over the quantity the list read, never over one
+    // that another workstation (the count's control, where count 1 is
+    // corrected) saved since.
+    const QString comoLida = QStringLiteral(" and cast(i_qtde") + n
+                             + QStringLiteral(" as numeric(14,4)) is not distinct from cast(:%1 as numeric(14,4))");
     vuzov->StartTransaction();
     try {
         // The count must still be open: the update locks its row, so a
@@ -135,16 +152,39 @@ void LancamentoContagem::Grava(int contagem, int usuario)
             for (QueryEst.First(); !QueryEst.Eof(); QueryEst.Next()) {
                 const int produto = QueryEst.FieldByName(QStringLiteral("estprocod"))->AsInteger();
                 TField *qtde = QueryEst.FieldByName(QStringLiteral("qtde"));
+                const QVariant lida = qtde->OldValue();
+                QVariantList valores;
+                QString sql;
                 if (qtde->IsNull()) {
-                    ExecutaSQL(semQtde, QVariantList{usuario, contagem, produto});
+                    sql = semQtde;
+                    valores = {usuario, contagem, produto};
                 } else if (m_numero == 1) {
                     const Decimal diferenca =
                         qtde->AsDecimal() - QueryEst.FieldByName(QStringLiteral("estqtde"))->AsDecimal();
-                    ExecutaSQL(comQtde, QVariantList{qtde->AsDecimal().toVariant(), usuario, diferenca.toVariant(),
-                                                     contagem, produto});
+                    sql = comQtde;
+                    valores = {qtde->AsDecimal().toVariant(), usuario, diferenca.toVariant(), contagem, produto};
                 } else {
-                    ExecutaSQL(comQtde, QVariantList{qtde->AsDecimal().toVariant(), usuario, contagem, produto});
+                    sql = comQtde;
+                    valores = {qtde->AsDecimal().toVariant(), usuario, contagem, produto};
                 }
+                Decimal valorLido;
+                valores << (Decimal::fromVariant(lida, &valorLido) ? valorLido.toVariant() : QVariant());
+                if (ExecutaComValores(sql + comoLida.arg(valores.size() - 1), valores) == 1)
+                    continue;
+                // Changed elsewhere since the list was read: an untouched row
+                // keeps what was saved there; a typed one is refused.
+                if (mesmaQuantidade(qtde->Value(), lida))
+                    continue;
+                const QVariant agora = RetornaValor(QStringLiteral("select coalesce(cast(i_qtde") + n
+                                                        + QStringLiteral(" as text), 'vazia') from itens_inventario "
+                                                                         "where i_inv_id = :0 and i_proid = :1"),
+                                                    QVariantList{contagem, produto});
+                throw Exception(QStringLiteral("A contagem ") + n + QStringLiteral(" do produto ")
+                                + QString::number(produto)
+                                + QStringLiteral(" foi gravada em outra estação depois que a lista foi lida (agora: ")
+                                + agora.toString()
+                                + QStringLiteral("). Nada foi gravado: desista e busque a lista de novo para digitar "
+                                                 "sobre o valor atual."));
             }
         }
         LiberaContagem(contagem, usuario);

@@ -12,6 +12,10 @@ namespace kv {
 namespace {
 
 constexpr int LinhasPagina = 66;
+// The closing rule is wider than the 80 columns of the page: the printer
+// prints it on two lines.
+constexpr int LarguraRegraFinal = 143;
+constexpr int LinhasRegraFinal = (LarguraRegraFinal + 79) / 80;
 const QChar Esc(27);
 
 // Pads after (left) or in front (right); a longer text stays whole unless cut.
@@ -46,7 +50,8 @@ public:
             rua();
             fornecedor();
         }
-        for (const ItemListagemPro &i : itens) {
+        for (int n = 0; n < itens.size(); ++n) {
+            const ItemListagemPro &i = itens[n];
             const QString chave = i.endereco.left(1);
             if (chave != m_rua || i.fornecedor != m_fornecedor) {
                 m_rua = chave;
@@ -54,9 +59,10 @@ public:
                 m_fornecedorDes = i.fornecedorDes;
                 novaPagina();
             }
-            item(i);
+            // The last item takes the closing rule onto its page with it.
+            item(i, n + 1 == itens.size() ? LinhasRegraFinal : 0);
         }
-        linha(QString(143, QLatin1Char('=')));
+        linha(QString(LarguraRegraFinal, QLatin1Char('=')));
     }
 
 private:
@@ -111,9 +117,9 @@ private:
         m_contador += 5;
     }
 
-    void item(const ItemListagemPro &i)
+    void item(const ItemListagemPro &i, int depois)
     {
-        if (m_contador + 1 > LinhasPagina)
+        if (m_contador + 1 + depois > LinhasPagina)
             novaPagina();
         linha(alinha(i.endereco, 10, true, true) + alinha(i.descricao, 50, true, true)
               + alinha(QString::number(i.produto).rightJustified(9, QLatin1Char('0')), 10, true, true)

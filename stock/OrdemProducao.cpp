@@ -236,13 +236,23 @@ void OrdemProducao::QueryOPBeforeEdit(TDataSet *)
         throw Exception(texto(OrdemIndisponivelAlteracao));
     limpaListas();
     // The items the order has now, to tell at the save which ones are new.
-    const auto mps = AbreConsulta(QStringLiteral("select opiprocod,opiqtde,opimpprocod,opimpqtde from opi join opimp on "
-                                                 "opimpopiopcod = opiopcod and opimpopiprocod = opiprocod where "
-                                                 "opiopcod = :0 order by opiprocod, opimpprocod"),
+    // What each still reserves is in the free stock the lists read: it is
+    // the order's own, given back to its availability and taken again by
+    // the items as they stand (f_reserva_linhas counts it so).
+    const auto mps = AbreConsulta(QStringLiteral("select opiprocod,opiqtde,opimpprocod,opimpqtde,greatest(coalesce(opiqtde, "
+                                                 "0) - coalesce(opiqtdeate, 0) - coalesce(opiqtdeperda, 0), 0) from opi "
+                                                 "join opimp on opimpopiopcod = opiopcod and opimpopiprocod = opiprocod "
+                                                 "where opiopcod = :0 order by opiprocod, opimpprocod"),
                                   Ordem());
-    for (; !mps->Eof(); mps->Next())
-        m_retrato.push_back({mps->Fields()[0]->AsInteger(), DecimalOuZero(mps->Fields()[1]), mps->Fields()[2]->AsInteger(),
-                             DecimalOuZero(mps->Fields()[3])});
+    for (; !mps->Eof(); mps->Next()) {
+        const int produto = mps->Fields()[0]->AsInteger();
+        const int materiaPrima = mps->Fields()[2]->AsInteger();
+        const Decimal equivalente = DecimalOuZero(mps->Fields()[3]);
+        const Decimal restantes = DecimalOuZero(mps->Fields()[4]);
+        m_retrato.push_back({produto, DecimalOuZero(mps->Fields()[1]), materiaPrima, equivalente});
+        m_reservadoOrdem[materiaPrima] += restantes.multiply(equivalente, 4, Rounding::HalfEven);
+        registraConsumo(produto, materiaPrima, restantes, equivalente);
+    }
 }
 
 void OrdemProducao::Altera()
@@ -276,6 +286,7 @@ void OrdemProducao::limpaListas()
 {
     m_consumo.clear();
     m_retrato.clear();
+    m_reservadoOrdem.clear();
 }
 
 void OrdemProducao::registraConsumo(int produto, int materiaPrima, const Decimal &execucoes,
@@ -299,9 +310,12 @@ void OrdemProducao::zeraConsumo(int produto)
         }
 }
 
-Decimal OrdemProducao::Disponivel(int produto, int materiaPrima, const Decimal &estoqueDisponivel) const
+Decimal OrdemProducao::Disponivel(int produto, int materiaPrima, const Decimal &estoqueDisponivel,
+                                  bool composicao) const
 {
-    Decimal d = estoqueDisponivel;
+    // Reprocessing stock is not reserved: only the free stock holds the
+    // order's own reservation.
+    Decimal d = estoqueDisponivel + (composicao ? m_reservadoOrdem.value(materiaPrima) : Decimal());
     for (const Consumo &c : m_consumo) {
         if (c.materiaPrima != materiaPrima)
             continue;
@@ -318,7 +332,9 @@ void OrdemProducao::QueryProMPCalcFields(TDataSet *DataSet)
         ->SetAsDecimal(TPoliticaProducao(m_acabado, m_execucoes, equivalente).QuantidadeNecessaria());
     DataSet->FieldByName(QStringLiteral("qtdedisp"))
         ->SetAsDecimal(Disponivel(m_produto, DataSet->FieldByName(QStringLiteral("prompmpcod"))->AsInteger(),
-                                  DecimalOuZero(DataSet->FieldByName(QStringLiteral("estdisp")))));
+                                  DecimalOuZero(DataSet->FieldByName(QStringLiteral("estdisp"))),
+                                  DataSet->FieldByName(QStringLiteral("fazParteDaComposicao"))->AsString()
+                                      != QLatin1String("N")));
 }
 
 void OrdemProducao::QOpiMpCalcFields(TDataSet *DataSet)
@@ -332,7 +348,9 @@ void OrdemProducao::QOpiMpCalcFields(TDataSet *DataSet)
         ->SetAsDecimal(TPoliticaProducao(Decimal(), execucoes, equivalente).QuantidadeNecessaria());
     DataSet->FieldByName(QStringLiteral("qtdedisp"))
         ->SetAsDecimal(Disponivel(item, DataSet->FieldByName(QStringLiteral("opimpprocod"))->AsInteger(),
-                                  DecimalOuZero(DataSet->FieldByName(QStringLiteral("estdisp")))));
+                                  DecimalOuZero(DataSet->FieldByName(QStringLiteral("estdisp"))),
+                                  DataSet->FieldByName(QStringLiteral("opimpreprocesso"))->AsString().trimmed()
+                                      != QLatin1String("N")));
 }
 
 FigurasProduto OrdemProducao::CarregaProduto(int produto, int embalagem)

@@ -21,6 +21,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
 
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -146,9 +147,11 @@ public:
     // QOpiMp shows the item's raw materials.
     void FiltraItem(int produto);
 
-    // What the item's raw material has left for it: the stock available
-    // plus its own consumption minus every item's consumption of it.
-    Decimal Disponivel(int produto, int materiaPrima, const Decimal &estoqueDisponivel) const;
+    // What the item's raw material has left for it: the stock available,
+    // plus what the order as stored reserves of it (a composition raw
+    // material's free stock holds that reservation), less what the order's
+    // other items consume of it.
+    Decimal Disponivel(int produto, int materiaPrima, const Decimal &estoqueDisponivel, bool composicao = true) const;
 
     // Saves the order in one transaction (see the top of the file). A
     // refusal or failure leaves nothing written and the order in edit with
@@ -191,6 +194,7 @@ private:
 
     std::vector<Consumo> m_consumo;
     std::vector<Retrato> m_retrato;
+    QHash<int, Decimal> m_reservadoOrdem; // per raw material, what the stored order reserves
     int m_produto = 0;
     Decimal m_execucoes;
     Decimal m_acabado;

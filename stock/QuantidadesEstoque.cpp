@@ -30,7 +30,7 @@ std::optional<QuantidadesProduto> CarregaQuantidades(int produto, int empresa)
     return q;
 }
 
-void GravaQuantidadePendente(int produto, int empresa, int quantidade)
+void GravaQuantidadePendente(int produto, int empresa, int quantidade, const std::optional<Decimal> &lida)
 {
     // A negative pending quantity would raise the free stock.
     if (quantidade < 0)
@@ -44,6 +44,12 @@ void GravaQuantidadePendente(int produto, int empresa, int quantidade)
         if (linha->IsEmpty())
             return;
         const Decimal antes = linha->Fields()[0]->AsDecimal();
+        if (lida && antes != *lida)
+            throw Exception(QStringLiteral("A quantidade pendente do produto %1 foi alterada em outra estação desde que "
+                                           "esta tela a leu (agora %2). Nada foi gravado: busque o produto de novo para "
+                                           "digitar sobre a quantidade atual.")
+                                .arg(produto)
+                                .arg(antes.format(u"#,##0.##")));
         const Decimal diferenca = Decimal(quantidade) - antes;
         if (diferenca.isZero())
             return;

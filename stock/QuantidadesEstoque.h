@@ -30,8 +30,11 @@ extern const char *const DescricaoProdutoSegmento;
 // The figures of the product in the company; none when it has no stock row.
 std::optional<QuantidadesProduto> CarregaQuantidades(int produto, int empresa);
 // Sets (does not add to) the product's pending quantity in the company; a
-// quantity below 0 is refused.
-void GravaQuantidadePendente(int produto, int empresa, int quantidade);
+// quantity below 0 is refused, and so is a save over a pending quantity other
+// than `lida`, the one the screen showed (returns, damages and releases move
+// it too): nothing is written and the message names the product and its
+// figure now. No `lida` (no figure was shown) compares nothing.
+void GravaQuantidadePendente(int produto, int empresa, int quantidade, const std::optional<Decimal> &lida);
 
 // The divergent quantity list of every product of the company, only the
 // quantity editable, each edited row written at once; a row below 0 is

@@ -8,6 +8,7 @@
 #include "core/Sessao.h"
 #include "core/TCriadorLookup.h"
 #include "core/ValidarCampo.h"
+#include "platform/db/Exceptions.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
@@ -117,6 +118,7 @@ void TFormAvarias::LimpaQuantidades()
 {
     for (TEdit *e : {EditQtde, EditQtdeRes, EditQtdeBloq, EditQtdeDiverg, EditQtdeDisp, EditQtdePend})
         e->Clear();
+    m_pendenteLido.reset();
 }
 
 void TFormAvarias::CarregaQuantidades()
@@ -133,6 +135,7 @@ void TFormAvarias::CarregaQuantidades()
     EditQtdeDiverg->SetText(quantidade(q->divergente));
     EditQtdeDisp->SetText(quantidade(q->disponivel));
     EditQtdePend->SetText(quantidade(q->pendente));
+    m_pendenteLido = q->pendente;
 }
 
 void TFormAvarias::EditQtdePendKeyPress(TObject *, QChar &Key)
@@ -161,7 +164,13 @@ void TFormAvarias::EditQtdePendKeyPress(TObject *, QChar &Key)
     }
     if (Mensagem(QStringLiteral("Deseja realmente atualizar a quantidade pendente?"), 16) != 6)
         return;
-    kv::GravaQuantidadePendente(TextoParaInteiro(EditPro->Text()), CodigoEmpresa, qtde);
+    try {
+        kv::GravaQuantidadePendente(TextoParaInteiro(EditPro->Text()), CodigoEmpresa, qtde, m_pendenteLido);
+    } catch (const Exception &e) {
+        // Refused: the screen stays as the user left it.
+        Mensagem(e.message(), 4);
+        return;
+    }
     LimpaQuantidades();
     Mensagem(QStringLiteral("Quantidade alterada."), 8);
     EditPro->setFocus();

@@ -3,6 +3,9 @@
 // company and sets its pending quantity (goods held back as damaged).
 
 #include "core/TFormBase.h"
+#include "platform/db/Decimal.h"
+
+#include <optional>
 
 class TBitBtn;
 class TCriadorLookup;
@@ -30,6 +33,8 @@ public:
 
 private:
     TCriadorLookup *m_lookup = nullptr;
+    // The pending quantity shown, which the save is typed over.
+    std::optional<kv::Decimal> m_pendenteLido;
 };
 
 // The one instance, null while none is open.

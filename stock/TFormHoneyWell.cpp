@@ -3,6 +3,7 @@
 #include "core/FiltrosTecla.h"
 #include "core/Mensagem.h"
 #include "core/RotinasForm.h"
+#include "core/RotinasNumero.h"
 #include "core/SqlHelpers.h"
 #include "platform/ui/StdCtrls.h"
 #include "registers/RotinasCadastros.h"
@@ -160,7 +161,14 @@ void TFormHoneyWell::EditQtKeyPress(TObject *, QChar &Key)
     Key = QChar();
     if (EditCodBar->Text().isEmpty() || EditProDes->Text() == kNaoLocalizado || !Contagem.Aberta())
         return;
-    Contagem.IncluiItem(EditCodBar->Text(), m_leitura, EditQt->Text());
+    try {
+        Contagem.IncluiItem(EditCodBar->Text(), m_leitura, EditQt->Text());
+    } catch (const kv::EValorInvalido &e) {
+        // Nothing stored; the reading stays as typed to be corrected.
+        Mensagem(e.message(), 4);
+        EditQt->setFocus();
+        return;
+    }
     EditCodBar->Clear();
     EditQt->Clear();
     EditCodBar->setFocus();

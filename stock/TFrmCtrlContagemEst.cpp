@@ -203,6 +203,10 @@ void TFrmCtrlContagemEst::HabilitaTela(bool ocioso)
 kv::FiltrosContagem TFrmCtrlContagemEst::FiltrosDaTela() const
 {
     kv::FiltrosContagem f;
+    // The filters are a rotating count's: a full count covers every product,
+    // whatever was typed into them while the box was ticked.
+    if (!cbParcial->Checked())
+        return f;
     Campos->Le(f);
     f.aplicacao = EditAppCod->Text().trimmed();
     f.produto = EditProCod->Text().trimmed();
@@ -277,7 +281,7 @@ void TFrmCtrlContagemEst::tbImprInventarioClick(TObject *)
 
 void TFrmCtrlContagemEst::cbParcialClick(TObject *)
 {
-    // Only hidden: filters typed while it was ticked still apply.
+    // Only hidden: what was typed comes back when it is ticked again.
     cbFiltros->setVisible(cbParcial->Checked());
 }
 

@@ -1,5 +1,6 @@
 #include "stock/TransferenciaEstoque.h"
 
+#include "core/QuantidadeLote.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
@@ -20,6 +21,10 @@ namespace kv {
 const char *const TituloTransferencia = "TRANSFERENCIA DE MERCADORIA [v24.06.28.01]";
 
 namespace {
+
+// The product's main packaging, the first when the register left two: the
+// database does not keep it to one per product.
+const char *const kEmbalagemPrincipal = "uvetipo='P' order by uvecod limit 1";
 
 const Rounding Par = Rounding::HalfEven;
 
@@ -344,7 +349,8 @@ int TTransferenciaEstoque::IncluiItem(const EntradaItemTransferencia &e, int usu
         l.define(c, Decimal());
 
     const auto p = AbreConsulta(QStringLiteral("select uvecod, uvedes, uveun, uvemult, prouvenf from uve join pro on "
-                                               "procod = uveprocod where uveprocod = :0 and uvetipo='P' limit 1"),
+                                               "procod = uveprocod where uveprocod = :0 and ")
+                                    + QString::fromLatin1(kEmbalagemPrincipal),
                                 e.produto);
     if (!p->IsEmpty() && p->FieldByName(QStringLiteral("uvecod"))->AsInteger() > 0) {
         l.define("nfipuvecod", p->FieldByName(QStringLiteral("uvecod"))->AsInteger());
@@ -619,11 +625,11 @@ TransferenciaGravada TTransferenciaEstoque::Grava(int usuario, const std::functi
                 QVariantList{c.origem, produto, (l.decimal("nfiqtde") * mult).round(4, Par).toVariant()});
             for (; !ap->Eof(); ap->Next()) {
                 const int lote = ap->FieldByName(QStringLiteral("faplotecod"))->AsInteger();
-                const Decimal qtdeLote = campoDecimal(*ap, "faploteqtdeate").divide(mult, 4, Par);
+                const QuantidadeLote qtdeLote = QuantidadeLoteNaEmbalagem(campoDecimal(*ap, "faploteqtdeate"), mult);
                 ExecutaSQL(SqlMovimentoLote,
                            QVariantList{c.origem, produto, l.inteiro("nfiuvecod"), l.texto("nfiuvedes"),
-                                        l.texto("nfiuveun"), mult.toVariant(), lote, QStringLiteral("S"),
-                                        operacao.status, qtdeLote.toVariant(), txt(TituloTransferencia),
+                                        l.texto("nfiuveun"), qtdeLote.multiplicador.toVariant(), lote, QStringLiteral("S"),
+                                        operacao.status, qtdeLote.qtde.toVariant(), txt(TituloTransferencia),
                                         QStringLiteral("SAIDA DE MERCADORIA EM LANCAMENTO DE TRANSFERENCIA DE MERCADORIA"),
                                         g.saida, usuario});
                 lotes.push_back({{QStringLiteral("nfilotecadusuparcod"), usuario},
@@ -637,15 +643,15 @@ TransferenciaGravada TTransferenciaEstoque::Grava(int usuario, const std::functi
                                  {QStringLiteral("nfiloteuvecod"), l.inteiro("nfiuvecod")},
                                  {QStringLiteral("nfiloteuvedes"), l.texto("nfiuvedes")},
                                  {QStringLiteral("nfiloteuveun"), l.texto("nfiuveun")},
-                                 {QStringLiteral("nfiloteuvemult"), mult.toVariant()},
+                                 {QStringLiteral("nfiloteuvemult"), qtdeLote.multiplicador.toVariant()},
                                  {QStringLiteral("nfilotelotecod"), lote},
-                                 {QStringLiteral("nfiloteqtde"), qtdeLote.toVariant()},
+                                 {QStringLiteral("nfiloteqtde"), qtdeLote.qtde.toVariant()},
                                  {QStringLiteral("nfilotepuvecod"), l.valor("nfipuvecod")},
                                  {QStringLiteral("nfilotepuvedes"), l.valor("nfipuvedes")},
                                  {QStringLiteral("nfilotepuveun"), l.valor("nfipuveun")},
                                  {QStringLiteral("nfilotepuvemult"), l.valor("nfipuvemult")},
                                  {QStringLiteral("nfiloteuvenf"), l.valor("nfiuvenf")},
-                                 {QStringLiteral("nfilotepqtde"), qtdeLote.toVariant()}});
+                                 {QStringLiteral("nfilotepqtde"), qtdeLote.qtde.toVariant()}});
                 insereLinha("nfilote", lotes.back());
             }
         }
@@ -783,8 +789,11 @@ QString SqlConsultaTransferencias()
     return QStringLiteral(
         "select orig.parcod as orig_parcod, orig.parfan as orig_pardes, dest.parcod as dest_parcod, "
         "dest.parfan as dest_pardes, procod, prodes, "
-        "(select uveun from uve where uvetipo='P' and uveprocod=procod) as uveun, "
-        "(select uvedes from uve where uvetipo='P' and uveprocod=procod) as uvedes, "
+        "(select uveun from uve where uveprocod=procod and ")
+           + QString::fromLatin1(kEmbalagemPrincipal)
+           + QStringLiteral(") as uveun, (select uvedes from uve where uveprocod=procod and ")
+           + QString::fromLatin1(kEmbalagemPrincipal)
+           + QStringLiteral(") as uvedes, "
         "coalesce(sum(case when opnfnat='S' then nfiqtde*nfiuvemult end),0) as qt_saida, "
         "coalesce(sum(case when opnfnat='E' then nfiqtde*nfiuvemult end),0) as qt_entrada, "
         "sum(case when opnfnat='S' then nfiqtde*nfiuvemult else -nfiqtde*nfiuvemult end) as qt_saldo "

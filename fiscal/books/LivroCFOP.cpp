@@ -97,11 +97,11 @@ void LivroCFOP::Corpo()
         Linha(QLatin1Char('|') + Alinha(QString::number(l.cfop), 10, QStringLiteral("c"), false) + QLatin1Char('|')
               + Alinha(Valor(l.aliquota), 9, QStringLiteral("d"), false) + QLatin1Char('|') + CelulaValor(l.contabil)
               + CelulaValor(l.base) + CelulaValor(l.imposto) + CelulaValor(l.isentas) + CelulaValor(l.outras));
-        total.contabil = total.contabil + l.contabil;
-        total.base = total.base + l.base;
-        total.imposto = total.imposto + l.imposto;
-        total.isentas = total.isentas + l.isentas;
-        total.outras = total.outras + l.outras;
+        total.contabil = total.contabil + Centavos(l.contabil);
+        total.base = total.base + Centavos(l.base);
+        total.imposto = total.imposto + Centavos(l.imposto);
+        total.isentas = total.isentas + Centavos(l.isentas);
+        total.outras = total.outras + Centavos(l.outras);
     }
     m_linhas.clear();
     ReservaEspaco(3);

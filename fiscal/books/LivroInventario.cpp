@@ -68,14 +68,17 @@ QList<ProdutoInventario> LivroInventario::Produtos(int empresa, const QDate &dat
         l.descricao = Txt(*q, "des");
         l.unidade = Txt(*q, "un");
         l.quantidade = quantidade;
-        // The rate of a purchase of the product, of any company and date.
+        // The rate of the company's last purchase of the product posted by
+        // the stock date: the credit it took on the units it holds. Another
+        // company's purchase, or one posted later, credited nothing here.
         const kv::Decimal credito = kv::Decimal::fromString(
             RetornaValor(QStringLiteral("select coalesce((select nfialiqicms from opnf join nf on opnfnat='E' and "
                                         "opnftopnfcod='CO' and opnfsta in ('GC','C') and opnfesp='NF' and "
                                         "opnfcod = nfopnfcod join nfi on nfnum=nfinfnum and nfserie=nfinfserie and "
                                         "nfparcod=nfinfparcod and nfempparcod=nfinfempparcod and nfipprocod=:0 "
-                                        "limit 1), 0)::text"),
-                         l.produto)
+                                        "where nfempparcod = :1 and nfcadhorario <= :2 and nfsta <> 'EX' "
+                                        "order by nfcadhorario desc, nfcod desc limit 1), 0)::text"),
+                         QVariantList{l.produto, empresa, dia})
                 .toString());
         l.unitario = Dec(*q, "estcre") * ((cem - credito) / cem);
         l.total = l.quantidade * l.unitario;
@@ -123,12 +126,12 @@ void LivroInventario::Corpo()
     for (const ProdutoInventario &l : Produtos(m_empresa, m_data)) {
         if (!m_somenteTotal)
             Linha(QLatin1Char('|') + Alinha(QString::number(l.produto), 10, d, false) + QStringLiteral(" | ")
-                  + Alinha(l.descricao, 57, QStringLiteral("e"), false) + QLatin1Char('|')
+                  + Alinha(l.descricao, 57, QStringLiteral("e"), true) + QLatin1Char('|')
                   + Alinha(l.unidade, 4, QStringLiteral("c"), false) + QLatin1Char('|')
                   + Alinha(Valor(l.quantidade, {}), 16, d, false) + QStringLiteral(" |")
                   + Alinha(Valor(l.unitario, {}), 14, d, false) + QStringLiteral(" |")
                   + Alinha(Valor(l.total, {}), 18, d, false) + QStringLiteral(" |"));
-        total += l.total;
+        total += Centavos(l.total);
     }
     ReservaEspaco(3);
     Linha(Quadro(129));

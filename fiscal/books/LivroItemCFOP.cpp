@@ -147,8 +147,7 @@ QString LivroItemCFOP::linhaValores(const QString &rotulo, const kv::Decimal &ba
            + Alinha(Valor(icms, {}), 27, QStringLiteral("d"), false) + QStringLiteral("   |");
 }
 
-void LivroItemCFOP::escreveLinhas(const QList<LinhaItem> &linhas, kv::Decimal &base, kv::Decimal &icms,
-                                  bool centavos)
+void LivroItemCFOP::escreveLinhas(const QList<LinhaItem> &linhas, kv::Decimal &base, kv::Decimal &icms)
 {
     for (const LinhaItem &l : linhas) {
         const QString mesAno = QStringLiteral("%1/%2").arg(l.mes, 2, 10, QLatin1Char('0')).arg(l.ano, 4, 10, QLatin1Char('0'));
@@ -156,8 +155,8 @@ void LivroItemCFOP::escreveLinhas(const QList<LinhaItem> &linhas, kv::Decimal &b
                                + Alinha(QString::number(l.cfop), 19, QStringLiteral("c"), false) + QLatin1Char('|')
                                + Alinha(l.item, 15, QStringLiteral("c"), false),
                            l.base, l.icms));
-        base += centavos ? l.base.round(2, kv::Rounding::HalfEven) : l.base;
-        icms += centavos ? l.icms.round(2, kv::Rounding::HalfEven) : l.icms;
+        base += Centavos(l.base);
+        icms += Centavos(l.icms);
     }
 }
 
@@ -165,7 +164,7 @@ void LivroItemCFOP::Corpo()
 {
     if (m_livro == LivroItem::Saidas) {
         kv::Decimal base, icms;
-        escreveLinhas(Resumo(SecaoItem::Saidas, m_o), base, icms, false);
+        escreveLinhas(Resumo(SecaoItem::Saidas, m_o), base, icms);
         ReservaEspaco(3);
         Linha(Regra());
         Linha(linhaValores(QLatin1Char('|') + Alinha(QStringLiteral("TOTAL :"), 58, QStringLiteral("c"), false), base, icms));
@@ -173,14 +172,14 @@ void LivroItemCFOP::Corpo()
         return;
     }
     kv::Decimal baseDebito, icmsDebito, baseCredito, icmsCredito;
-    escreveLinhas(Resumo(SecaoItem::Debito, m_o), baseDebito, icmsDebito, true);
+    escreveLinhas(Resumo(SecaoItem::Debito, m_o), baseDebito, icmsDebito);
     ReservaEspaco(3);
     Linha(Regra());
     Linha(linhaValores(QLatin1Char('|') + Alinha(QStringLiteral("Debito : "), 58, QStringLiteral("d"), false),
                        baseDebito, icmsDebito));
     const QList<LinhaItem> credito = Resumo(SecaoItem::Credito, m_o);
     cabecalhoSecao();
-    escreveLinhas(credito, baseCredito, icmsCredito, true);
+    escreveLinhas(credito, baseCredito, icmsCredito);
     ReservaEspaco(3);
     Linha(Regra());
     Linha(linhaValores(QLatin1Char('|') + Alinha(QStringLiteral("Credito : "), 58, QStringLiteral("d"), false),

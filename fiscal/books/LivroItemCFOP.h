@@ -43,7 +43,8 @@ private:
     void secao();
     void cabecalhoSecao();
     QString linhaValores(const QString &rotulo, const kv::Decimal &base, const kv::Decimal &icms) const;
-    void escreveLinhas(const QList<LinhaItem> &linhas, kv::Decimal &base, kv::Decimal &icms, bool centavos);
+    // Writes the rows and adds each, as printed, to the totals.
+    void escreveLinhas(const QList<LinhaItem> &linhas, kv::Decimal &base, kv::Decimal &icms);
 
     LivroItem m_livro;
     OpcoesLivroItem m_o;

@@ -143,6 +143,11 @@ QString Valor(const kv::Decimal &v, const QString &sufixo)
     return v.format(u"#,##0.00") + sufixo;
 }
 
+kv::Decimal Centavos(const kv::Decimal &v)
+{
+    return v.round(2, kv::Rounding::HalfEven);
+}
+
 int PaginaInicial(const QString &texto)
 {
     bool ok = false;

@@ -97,6 +97,10 @@ QString PeriodoArquivo(const QDate &inicio, const QDate &fim);
 // and the point for thousands, then the `sufixo` (a trailing blank where
 // the book's format has one).
 QString Valor(const kv::Decimal &v, const QString &sufixo = QStringLiteral(" "));
+// An amount as Valor prints it: to the cent, halves to the even neighbour.
+// A book's totals add its rows as printed, so a total equals the sum of the
+// rows above it.
+kv::Decimal Centavos(const kv::Decimal &v);
 
 // The first page of "Página Inicial": the typed integer, 1 when it is empty
 // or no integer.

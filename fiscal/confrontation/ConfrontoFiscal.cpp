@@ -206,9 +206,10 @@ void ConfrontoFiscal::LeBancoSaidas(ListaNos &banco, const PeriodoLivro &periodo
     // The items of the whole period in one statement, each invoice's highest
     // rate beside them. The RTF books also carry the day, the destination
     // state (a customer's delivery municipality, else the partner's own;
-    // invoices without one are not read) and cancelled invoices.
+    // empty when there is none, so that the invoice is still confronted)
+    // and cancelled invoices.
     const QString uf = rtf ? QStringLiteral(
-                                 "join (select munufsigla as uf, cliparcod as ufparcod from mun join cli on climuncodent = muncod "
+                                 "left join (select munufsigla as uf, cliparcod as ufparcod from mun join cli on climuncodent = muncod "
                                  "union select munufsigla, p.parcod from mun join par as p on p.parmuncod = muncod "
                                  "where not exists (select 1 from cli where cliparcod = p.parcod)) as m on m.ufparcod = nfparcod ")
                            : QString();
@@ -221,7 +222,7 @@ void ConfrontoFiscal::LeBancoSaidas(ListaNos &banco, const PeriodoLivro &periodo
                        "join par on nfparcod=parcod %4"
                        "join nfi on nfinfcod = nfcod "
                        "order by nfnum, nfcod, nfialiqicms desc nulls last, nfipprocod, nfiuvecod")
-            .arg(kColunasItem, rtf ? QStringLiteral("m.uf") : QStringLiteral("''"),
+            .arg(kColunasItem, rtf ? QStringLiteral("coalesce(m.uf, '')") : QStringLiteral("''"),
                  rtf ? QString() : QStringLiteral("and nfsta is distinct from 'EX' "), uf),
         ParametrosPeriodo(periodo, m_empresa));
     for (; !q->Eof(); q->Next()) {

@@ -18,6 +18,9 @@ namespace {
 
 // A month's book is a few megabytes; anything far larger is not one.
 constexpr qint64 kTamanhoMaximo = 64 * 1024 * 1024;
+// The most numbers one RTF record may cover: a month of one series' coupons.
+// A wider range is a misread number, and each number of it would be a node.
+constexpr int kFaixaMaxima = 10000;
 
 // Columns a to b (1-based, inclusive) of a line; whatever of them exists.
 QByteArray Colunas(const QByteArray &linha, int a, int b)
@@ -336,6 +339,7 @@ void LeitorLivro::LeArquivoSaidasRTF(const QString &arquivo)
         ultima = inicio;
         if (inicio != "NF" && inicio != "CF")
             continue;
+        const size_t linhaRegistro = i;
         Celulas c;
         c.slot[0] = kv::cp1252ParaTexto(inicio.left(2));
         int k = 1;
@@ -390,6 +394,14 @@ void LeitorLivro::LeArquivoSaidasRTF(const QString &arquivo)
         const QString faixa = texto(m.faixa);
         const int primeiro = InteiroLivro(faixa.mid(0, 6));
         const int ultimo = InteiroLivro(faixa.mid(7, 6));
+        if (qint64(ultimo) - primeiro + 1 > kFaixaMaxima)
+            throw kv::BaseException(
+                QStringLiteral("O registro da linha %1 do livro cobre as notas %2 a %3, mais de %4 números: confira "
+                               "o arquivo. Nada foi confrontado.")
+                    .arg(linhaRegistro)
+                    .arg(primeiro)
+                    .arg(ultimo)
+                    .arg(kFaixaMaxima));
         ParceiroSaida(primeiro, no.serie, no.parceiro, no.cnpj);
         for (int numero = primeiro; numero <= ultimo; ++numero) {
             no.numero = numero;

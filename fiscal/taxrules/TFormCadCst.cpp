@@ -2,6 +2,7 @@
 
 #include "core/CamposCodigo.h"
 #include "core/DialogosBusca.h"
+#include "core/ExclusaoReferida.h"
 #include "core/Mensagem.h"
 #include "core/RotinasForm.h"
 #include "core/RotinasGravacao.h"
@@ -170,7 +171,10 @@ void TFormCadCst::QueryCstAfterScroll(TDataSet *DataSet)
 
 void TFormCadCst::tbExcluirClick(TObject *)
 {
-    ConfirmaExclusao(&DsCst, MemoCstDes->Text(), QStringLiteral("o Código de Substituição Tributária"));
+    // A code a tax group or an entry rule names is refused by the database;
+    // the refusal is shown as every register shows it.
+    kv::ExcluiOuRecusa(
+        [&] { ConfirmaExclusao(&DsCst, MemoCstDes->Text(), QStringLiteral("o Código de Substituição Tributária")); });
 }
 
 void TFormCadCst::tbBuscarClick(TObject *)

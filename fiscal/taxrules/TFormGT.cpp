@@ -278,8 +278,9 @@ void TFormGT::tbGravarClick(TObject *Sender)
 
 void TFormGT::tbExcluirClick(TObject *Sender)
 {
-    // Only the tax rules by NCM hold the group back; product rules and
-    // special groups that name it do not.
+    // The rules by NCM are asked about before the question; every other row
+    // that names the group (rules by product or benefit, a product's own
+    // groups, an operation's) is refused by the database's references.
     if (ExisteRegistro(QStringLiteral("select tribgtcod from trib where tribgtcod=:0 limit 1"),
                        QueryCadastro.FieldByName(QStringLiteral("gtcod"))->Value())) {
         Mensagem(QStringLiteral("Exclusão Rejeitada. Grupo de Tributação está sendo utilizado em Produto!"), 8);

@@ -128,10 +128,12 @@ TFormTribEntrada::TFormTribEntrada(QWidget *parent)
         r.FieldByName(QStringLiteral("presente"))
             ->SetAsString(aliquota || cfop || cst ? QStringLiteral("S") : QStringLiteral("N"));
     };
-    // This screen keeps one rule per company, product and supplier, whatever
-    // its operation: a rule another workstation wrote meanwhile is replaced.
+    // A rule is the company's, the product's and the supplier's under one
+    // operation, as the entry of invoices records and reads it: a row
+    // writes over the rule it was loaded with (or, without one, over the
+    // operation typed), and the product's rules of other operations stay.
     cfg.sqlExclui = QStringLiteral("delete from tribentr where tribentrempparcod = :0 and tribentrprocod = :1 and "
-                                   "tribentrforparcod = :2 ");
+                                   "tribentrforparcod = :2 and tribentropnfcod = :3");
     cfg.sqlInclui = QStringLiteral(
         "insert into tribentr (tribentrempparcod,tribentrprocod,tribentrforparcod,tribentraliqicms ,tribentrcfopcod "
         ",tribentrcsticms, tribentraliqicmsst, tribentriva, tribentropnfcod, tribentraliqicmsenef) values "
@@ -141,7 +143,10 @@ TFormTribEntrada::TFormTribEntrada(QWidget *parent)
         "excluded.tribentraliqicmsst, tribentriva = excluded.tribentriva, tribentraliqicmsenef = "
         "excluded.tribentraliqicmsenef");
     cfg.ValoresExclui = [](const TDataSet &r) {
-        return QVariantList{CodigoEmpresa, valor(r, "procod"), valor(r, "parcod")};
+        const TField *operacao = r.FieldByName(QStringLiteral("tribentropnfcod"));
+        const QVariant gravada = operacao->OldValue();
+        return QVariantList{CodigoEmpresa, valor(r, "procod"), valor(r, "parcod"),
+                            gravada.isNull() ? QVariant(operacao->AsInteger()) : gravada};
     };
     // A changed row is stored even with every value empty; no CFOP is null,
     // no operation 0.

@@ -2,6 +2,7 @@
 
 #include "core/Mensagem.h"
 #include "core/NumeracaoNotaFiscal.h"
+#include "core/QuantidadeLote.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
@@ -150,13 +151,9 @@ void refazLotes(const TDataSet &nf, const ItemEstoque &i, const Decimal &quantid
                        "faploteqtdeate>0"),
         QVariantList{empresa, i.produto, quantidade.multiply(i.multiplicador).toVariant()});
     for (; !apontados->Eof(); apontados->Next()) {
-        const Decimal unidades = dec(*apontados, "faploteqtdeate");
-        Decimal qtdeLote = i.multiplicador.isZero() ? unidades : unidades.divide(i.multiplicador);
-        Decimal mult = i.multiplicador;
-        if (i.multiplicador.isZero() || qtdeLote.multiply(i.multiplicador) != unidades) {
-            qtdeLote = unidades;
-            mult = Decimal(1);
-        }
+        const kv::QuantidadeLote lote = kv::QuantidadeLoteNaEmbalagem(dec(*apontados, "faploteqtdeate"), i.multiplicador);
+        const Decimal &qtdeLote = lote.qtde;
+        const Decimal &mult = lote.multiplicador;
         ExecutaSQL(QStringLiteral("insert into nfilote (nfilotecadusuparcod, nfilotenfempparcod, nfilotenfparcod, "
                                   "nfilotenfnum, nfilotenfserie, nfilotenfcod, nfiloteprocod, nfiloteuvecod, "
                                   "nfiloteuvedes, nfiloteuveun, nfiloteuvemult, nfilotelotecod, nfiloteqtde, "

@@ -88,13 +88,24 @@ TEST_F(ContagemCodigoBarras, EachReadingIsStoredAndUnknownBarcodesStoreNothing)
         f->EditCodBar->Clear();
     }
     EXPECT_EQ(f->EditProDes->Color(), clWindow);
-    // A quantity with a comma is no whole number: stored as 0.
-    le("7890000005001", "2,5");
+    // A quantity with a comma is no whole number: refused naming the field,
+    // nothing stored, the reading left as typed.
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        le("7890000005001", "2,5");
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(script.last().text.section('\n', 1), "Valor inválido para o campo \"Qtde\".");
+    }
+    EXPECT_EQ(f->EditQt->Text(), "2,5");
+    EXPECT_EQ(f->EditCodBar->Text(), "7890000005001");
+    EXPECT_EQ(f->LabelNumItens->Caption(), "Nº Itens: 2");
+    f->EditCodBar->Clear();
     le("7890000005001", "3");
     EXPECT_EQ(noBanco("select string_agg(contagiprocod || ':' || contagiqtde, ',' order by contagicadhorario, ctid) "
                       "from contagemi where contagiprocod = 500"),
-              "500:0,500:3");
-    EXPECT_EQ(f->LabelNumItens->Caption(), "Nº Itens: 4");
+              "500:3");
+    EXPECT_EQ(f->LabelNumItens->Caption(), "Nº Itens: 3");
 }
 
 TEST_F(ContagemCodigoBarras, TheUsersOpenCountIsResumedWhenTheScreenOpensAgain)

@@ -1,5 +1,7 @@
 #include "stock/ConversaoEstoque.h"
 
+#include "stock/EntradaProducao.h"
+
 #include "stock/tests/ApoioProducao.h"
 #include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
@@ -84,7 +86,7 @@ TEST_F(ConversoesEstoque, OriginsOfDifferentMultipliersGiveTheFinalProductTheirS
 }
 
 // Origins left at 0 or below are not moved; none left is refused before
-// anything is written. The origin's stock is not a limit.
+// anything is written. An origin gives no more than its free stock.
 TEST_F(ConversoesEstoque, OnlyOriginsWithAQuantityAreConvertedAndNoneIsRefused)
 {
     const kv::ProdutoConvertido final = kv::ProdutoFinalConversao(950, 10);
@@ -92,11 +94,66 @@ TEST_F(ConversoesEstoque, OnlyOriginsWithAQuantityAreConvertedAndNoneIsRefused)
         EXPECT_EQ(recusa([&] { kv::ConverteEstoque(final, origens(arroz, feijao), 10, 55); }),
                   "Informe a quantidade em pelo menos um dos itens");
     EXPECT_EQ(gravado(), "0000");
-    const auto r = kv::ConverteEstoque(final, origens("-2", "80"), 10, 55);
+    const QString livre = noBanco("select trim_scale(estqtde - estqtderes - estqtdebloq - estqtdepend - estqtdediverg) "
+                                  "from est where estprocod = 200 and estempparcod = 10");
+    ASSERT_LT(livre.toInt(), 80);
+    EXPECT_EQ(recusa([&] { kv::ConverteEstoque(final, origens("-2", "80"), 10, 55); }),
+              "Estoque disponível insuficiente para converter o produto 200 - FEIJAO.\r\nDisponível: " + livre
+                  + "\r\nInformado: 80");
+    EXPECT_EQ(gravado(), "0000");
+    EXPECT_EQ(estoque(200, "estqtde"), "50.00");
+    const auto r = kv::ConverteEstoque(final, origens("-2", livre.toUtf8().constData()), 10, 55);
     EXPECT_EQ(r.convertidas.size(), 1);
     EXPECT_EQ(gravado(), "1112");
-    EXPECT_EQ(estoque(200, "estqtde"), "-30.00");
-    EXPECT_EQ(estoque(950, "estqtde"), "85.00");
+    EXPECT_EQ(noBanco("select trim_scale(estqtde - estqtderes - estqtdebloq - estqtdepend - estqtdediverg) from est "
+                      "where estprocod = 200 and estempparcod = 10"),
+              "0");
+}
+
+// A rice package gives 12 outlet units: each unit costs a twelfth of the
+// package, never the package's whole cost.
+TEST_F(ConversoesEstoque, TheFinalProductTakesTheOriginsCostsPerFinalUnit)
+{
+    tdb.exec("update est set estcustocompra = 18, estcustoreal = 21, estvlnfultentr = 24.6 where estprocod = 100 and "
+             "estempparcod = 10");
+    kv::ConverteEstoque(kv::ProdutoFinalConversao(950, 10), origens("1", "0"), 10, 55);
+    EXPECT_EQ(noBanco("select concat_ws('|', estcustocompra, estcustoreal, estvlnfultentr) from est where estprocod = "
+                      "950"),
+              "1.5|1.75|2.05");
+}
+
+// The converted units enter the final product's average costs as every
+// entry's do, at what their origins cost: 1 rice package (18, real 21) and
+// 3 beans (1.50, real 1.75) give 15 units at 1.50 (real 1.75), averaged
+// with the 5 in stock at 9: (45 + 22.50) / 20 and (45 + 26.25) / 20.
+TEST_F(ConversoesEstoque, TheConvertedUnitsEnterTheFinalProductsAverageCosts)
+{
+    tdb.exec("update est set estcustocompra = 18, estcustoreal = 21 where estprocod = 100 and estempparcod = 10;"
+             "update est set estcustocompramedio = 9, estcustorealmedio = 9 where estprocod = 950");
+    const kv::ResultadoConversao r = kv::ConverteEstoque(kv::ProdutoFinalConversao(950, 10), origens("1", "3"), 10, 55);
+    EXPECT_EQ(noBanco("select concat_ws('|', trim_scale(estcustocompramedio), trim_scale(estcustorealmedio)) from est "
+                      "where estprocod = 950"),
+              "3.375|3.5625");
+    EXPECT_EQ(noBanco("select string_agg(concat_ws('|', ecmprocod, ecmorigem, ecmdoccod, trim_scale(ecmqtdeant), "
+                      "trim_scale(ecmqtde), trim_scale(ecmcustocompra), trim_scale(ecmcustoreal)), ',') from "
+                      "estcustomediomv"),
+              QString("950|OP|%1|5|15|1.5|1.75").arg(r.ordem));
+}
+
+// A conversion is recorded as a produced order, but it is no production
+// entry: the entry's reversal neither lists it nor undoes it (it gave the
+// origins back 12 times over, took nothing from the final product and left
+// an open order reserving the origins).
+TEST_F(ConversoesEstoque, AConversionIsNotReversedAsAProductionEntry)
+{
+    const kv::ResultadoConversao r = kv::ConverteEstoque(kv::ProdutoFinalConversao(950, 10), origens("2", "3"), 10, 55);
+    const QString antes = estoque(100, "estqtde") + "/" + estoque(200, "estqtde") + "/" + estoque(950, "estqtde");
+    EXPECT_FALSE(kv::OrdemProducaoEstornavel(r.ordem, 10));
+    EXPECT_EQ(noBanco(QString("select count(*) from op where opcod = %1 and ").arg(r.ordem) + kv::CondicaoOPEstornavel()),
+              "0");
+    EXPECT_EQ(recusa([&] { kv::EstornaEntradaProducao(r.ordem, 10); }), "Ordem de Produção já estornada");
+    EXPECT_EQ(estoque(100, "estqtde") + "/" + estoque(200, "estqtde") + "/" + estoque(950, "estqtde"), antes);
+    EXPECT_EQ(noBanco(QString("select opsta from op where opcod = %1").arg(r.ordem)), "PD");
 }
 
 TEST_F(ConversoesEstoque, AFailureInTheReservationRecomputationRollsEverythingBack)

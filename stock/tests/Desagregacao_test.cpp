@@ -38,7 +38,7 @@ struct Desagregacoes : ::testing::Test, kv::test::BancoContagem {
               (8, 10, 600, 108, '1', 'FT', 3, '2026-01-05', 30, null);
             insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiuvecod, nfiuvemult, nfiqtde, nficustocompra, nficustoreal,
                              nfinfempparcod)
-              select n, 1, case n when 7 then 400 else 100 end, case n when 7 then 4001 else 1001 end, 1, 10, 3, 4,
+              select n, 1, case n when 7 then 400 else 100 end, case n when 7 then 4001 else 1001 end, 1, 10, 30, 40,
                      case n when 6 then 20 else 10 end
                 from generate_series(1, 8) n;
             insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiuvecod, nfiuvemult, nfiqtde, nfinfempparcod) values
@@ -73,7 +73,8 @@ TEST_F(Desagregacoes, TheListLeavesOutExcludedAndDisaggregatedInvoicesAndThePrev
 {
     EXPECT_EQ(lista(kv::SqlNotasDesagregacao),
               QStringList({"|04/01/2026|6|106|1|700||30|CO-1(GC)|1|1", "|05/01/2026|1|101|1|600||30|CO-1(GC)|1|2"}));
-    // 10 x 33.333 % = 3.3333 shows 3.33, and the costs are 3.33 times the item's.
+    // 10 x 33.333 % = 3.3333 shows 3.33, and the costs are 3.33 units at the
+    // item's unit cost: the line's costs (30 and 40) over its 10 units.
     EXPECT_EQ(lista(kv::SqlCortesDesagregacao, {1, 100}),
               QStringList({"200|FEIJAO|10|33,333|3,33|9,99|13,32", "300|MILHO|10|50|5|15|20"}));
 }
@@ -105,7 +106,9 @@ TEST_F(Desagregacoes, ARunMovesThePrincipalOutAndTheCutsInOnceAndMarksTheInvoice
     EXPECT_EQ(estoque(100), "0.00");
     EXPECT_EQ(estoque(200), "8.33");
     EXPECT_EQ(estoque(300, "estqtdecont"), "8.00");
-    EXPECT_EQ(noBanco("select string_agg(concat_ws('|', estprocod, estcustocompra, estcustoreal), ',' order by "
+    // Each cut's unit cost is the principal's: the line's costs over its
+    // units (taken whole, the line's 30 became the cost of each unit).
+    EXPECT_EQ(noBanco("select string_agg(concat_ws('|', estprocod, trim_scale(estcustocompra), trim_scale(estcustoreal)), ',' order by "
                       "estprocod) from est where estprocod in (200, 300) and estempparcod = 10"),
               "200|3|4,300|3|4");
     EXPECT_EQ(noBanco("select nfdesaghorario is not null from nf where nfcod = 1"), "t");
@@ -115,6 +118,25 @@ TEST_F(Desagregacoes, ARunMovesThePrincipalOutAndTheCutsInOnceAndMarksTheInvoice
     EXPECT_EQ(recusa([&] { kv::DesagregaNotas({1}, 55, feitas); }), "A nota fiscal 1 já foi desagregada.");
     EXPECT_EQ(feitas, 0);
     EXPECT_EQ(noBanco("select count(*) from estmv"), "3");
+}
+
+// The cuts enter their average costs as any entry does: beans had 5 units at
+// averages 2 / 2,50 and take 3.33 at 3 / 4; corn 3 at 1 / 1 takes 5 at 3 / 4.
+TEST_F(Desagregacoes, TheCutsEnterTheirAverageCosts)
+{
+    tdb.exec("update est set estcustocompramedio = 2, estcustorealmedio = 2.5 where estprocod = 200 and "
+             "estempparcod = 10; update est set estcustocompramedio = 1, estcustorealmedio = 1 where estprocod = 300 "
+             "and estempparcod = 10");
+    int feitas = -1;
+    kv::DesagregaNotas({1}, 55, feitas);
+    // (10 + 9.99) / 8.33 and (12.5 + 13.32) / 8.33; (3 + 15) / 8 and (3 + 20) / 8.
+    EXPECT_EQ(noBanco("select string_agg(concat_ws('|', estprocod, trim_scale(estcustocompramedio), "
+                      "trim_scale(estcustorealmedio)), ',' order by estprocod) from est where estprocod in (200, 300) "
+                      "and estempparcod = 10"),
+              "200|2.3998|3.0996,300|2.25|2.875");
+    EXPECT_EQ(noBanco("select string_agg(concat_ws('|', ecmorigem, ecmdoccod, ecmprocod, trim_scale(ecmqtdeant), "
+                      "trim_scale(ecmqtde)), ',' order by ecmprocod) from estcustomediomv"),
+              "NF|1|200|5|3.33,NF|1|300|3|5");
 }
 
 // Invoice 1 is listed; by the time the run reaches it, another workstation

@@ -3,6 +3,7 @@
 
 #include "platform/db/TField.h"
 #include "platform/ui/ModalScript.h"
+#include "sales/baskets/OrdemProducaoCesta.h"
 #include "stock/tests/ApoioProducao.h"
 #include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
@@ -577,6 +578,43 @@ TEST_F(EntradasProducao, ASaveWaitsForTheCompanysStockLockBeforeTheOrder)
     EXPECT_EQ(mensagem, QString::fromUtf8(kv::OrdemIndisponivelEntrada));
     EXPECT_EQ(noBanco("select count(*) from estmv"), "0");
     EXPECT_EQ(status(7), "EX");
+}
+
+// A basket order written by the basket screens (no finished units per run
+// stored) entered and reversed here: the baskets made are the runs entered,
+// and the reversal takes back exactly those.
+TEST_F(EntradasProducao, ABasketOrderFromTheBasketScreensEntersItsBasketsAndIsReversedExactly)
+{
+    tdb.exec("insert into cbi (cbicbprocod, cbiitemprocod, cbiqtde) values (800, 100, 2), (800, 200, 1)");
+    kv::OrdemProducaoCesta op;
+    op.linhas = {{800, dec("4"), {}}};
+    const int ordem = kv::GravaOrdemProducaoCesta(op);
+    const auto figuras = [this] {
+        return estoque(800, "estqtde") + "/" + estoque(100, "estqtde") + "/" + estoque(200, "estqtde") + " res "
+               + estoque(100) + "/" + estoque(200);
+    };
+    const QString antes = figuras();
+    EXPECT_EQ(antes, "5.00/100.00/50.00 res 8.00/4.00");
+
+    e.Escolhe(ordem);
+    ASSERT_TRUE(e.QueryOPI.Locate("opiprocod", 800));
+    e.QueryOPI.Edit();
+    e.QueryOPI.FieldByName("qtde")->SetAsDecimal(dec("3"));
+    e.QueryOPI.Post();
+    {
+        kv::ModalScript script;
+        script.press("&Sim");
+        ASSERT_TRUE(e.Grava(QString()));
+    }
+    EXPECT_EQ(figuras(), "8.00/94.00/47.00 res 2.00/1.00");
+
+    e.Mostra(ordem);
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("&OK");
+        ASSERT_TRUE(e.Estorna());
+    }
+    EXPECT_EQ(figuras(), antes);
 }
 
 } // namespace

@@ -421,7 +421,7 @@ void EstoqueAvariado()
 {
     kv::test::BancoContagem mundo;
     Conferencia c(mundo.tdb);
-    c.passo("damaged units", [&] { kv::GravaQuantidadePendente(100, 10, 5); });
+    c.passo("damaged units", [&] { kv::GravaQuantidadePendente(100, 10, 5, std::nullopt); });
     c.passo("released for sale", [&] { kv::LiberaEstoquePendente(10, 100, DecimalOrigem("1.5"), 55); });
 }
 

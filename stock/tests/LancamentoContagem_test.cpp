@@ -214,6 +214,53 @@ TEST_F(LancamentoContagem, ASaveWhileTheCountIsBeingClosedIsRefusedAndWritesNoth
     EXPECT_FALSE(vuzov->InTransaction());
 }
 
+// The count's control corrects count 1 of product 200 while the counter's
+// list is open: an untouched row keeps the correction; a row the counter
+// typed over it is refused, naming the product, with nothing written and the
+// typed quantities still on screen.
+TEST_F(LancamentoContagem, ASaveNeverPutsBackACountSavedElsewhereSinceTheListWasRead)
+{
+    const int contagem = kv::AbreContagem(10, 55, false, {});
+    const QString contagem1 =
+        QStringLiteral("select string_agg(concat_ws(':', i_proid, coalesce(i_qtde1::text, '-'), coalesce(i_usr1, 0), "
+                       "coalesce(i_dif_estoque::text, '-')), ',' order by i_proid) from itens_inventario where "
+                       "i_inv_id = %1")
+            .arg(contagem);
+    TFrmContagemEst *f = abreTela();
+    f->tbNovo->Click();
+    ASSERT_TRUE(f->Contando());
+    digita(f, 100, "9");
+    tdb.exec("update itens_inventario set i_qtde1 = 7, i_usr1 = 66, i_dif_estoque = 5 where i_proid = 200");
+    {
+        kv::ModalScript script;
+        script.press("&Sim");
+        f->tbGravar->Click();
+    }
+    EXPECT_FALSE(f->Contando());
+    EXPECT_EQ(noBanco(contagem1), "100:9:55:-1,200:7:66:5,300:-:0:-,500:-:55:-");
+
+    // Typed over a count saved elsewhere.
+    f->tbNovo->Click();
+    ASSERT_TRUE(f->Contando());
+    digita(f, 100, "8");
+    digita(f, 200, "6");
+    tdb.exec("update itens_inventario set i_qtde1 = 3, i_usr1 = 66, i_dif_estoque = 1 where i_proid = 200");
+    QString recusa;
+    try {
+        f->Lancamento.Grava(contagem, 55);
+    } catch (const Exception &e) {
+        recusa = e.message();
+    }
+    EXPECT_TRUE(recusa.startsWith(QStringLiteral("A contagem 1 do produto 200 foi gravada em outra estação depois que "
+                                                 "a lista foi lida (agora: 3")))
+        << recusa.toStdString();
+    EXPECT_EQ(noBanco(contagem1), "100:9:55:-1,200:3:66:1,300:-:0:-,500:-:55:-");
+    EXPECT_TRUE(f->Contando());
+    ASSERT_TRUE(f->Lancamento.QueryEst.Locate("estprocod", 100));
+    EXPECT_EQ(f->Lancamento.QueryEst.FieldByName("qtde")->AsString(), "8");
+    EXPECT_FALSE(vuzov->InTransaction());
+}
+
 TEST_F(LancamentoContagem, ACountBelowTheQuantityInUseIsRefused)
 {
     kv::AbreContagem(10, 55, false, {});

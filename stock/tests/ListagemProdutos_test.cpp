@@ -93,4 +93,54 @@ TEST_F(ListagensProdutos, TheListingEqualsItsGoldenFileAndKeepsThePagesOfThePrin
     EXPECT_FALSE(bytes.contains("000000400"));
 }
 
+// The printed lines of a page: the form feed's page between two feeds, each
+// text line as many printed lines as its printing characters fill 80
+// columns (the printer's set-up code takes none).
+int linhasImpressas(const QByteArray &pagina)
+{
+    int linhas = 0;
+    const QList<QByteArray> textos = pagina.split('\n');
+    for (int i = 0; i + 1 < textos.size(); ++i) {
+        QByteArray t = textos[i];
+        t.replace("\x1bP", "");
+        t.replace("\r", "");
+        linhas += std::max<qsizetype>(1, (t.size() + 79) / 80);
+    }
+    return linhas;
+}
+
+// One street and supplier whose last page the items fill to its 66 lines,
+// with the closing rule of 143 columns (two printed lines) still to come,
+// and lists a line shorter and a line longer: every page keeps to its form,
+// and the rule closes the last one.
+TEST_F(ListagensProdutos, TheClosingRuleIsCountedOnTheLastPage)
+{
+    for (const int quantos : {53, 54, 55, 108}) {
+        SCOPED_TRACE(quantos);
+        QList<kv::ItemListagemPro> itens;
+        for (int n = 0; n < quantos; ++n)
+            itens.append({QStringLiteral("C%1").arg(n, 3, 10, QLatin1Char('0')), 600, QStringLiteral("FORNECEDOR A"),
+                          1000 + n, QStringLiteral("ITEM"), QStringLiteral("UN")});
+        QTemporaryDir pasta;
+        const QString arquivo = pasta.filePath("listagem.txt");
+        {
+            kv::SaidaImpressao saida(kv::DestinoArquivo, arquivo);
+            saida.Abre();
+            kv::ImprimeListagemProdutos(saida, {"EMPRESA DEZ", "05/01/2026", "14:30:00", "ana"}, itens);
+            saida.Fecha();
+        }
+        QFile gerado(arquivo);
+        ASSERT_TRUE(gerado.open(QIODevice::ReadOnly));
+        const QByteArray bytes = gerado.readAll();
+        const QList<QByteArray> paginas = bytes.mid(9).split('\f');
+        int conta = 0;
+        for (const QByteArray &p : paginas) {
+            EXPECT_LE(linhasImpressas(p), 66) << p.left(80).constData();
+            conta += p.count("_______\r");
+        }
+        EXPECT_EQ(conta, quantos);
+        EXPECT_TRUE(paginas.last().endsWith("_______\r\n" + QByteArray(143, '=') + "\r\n"));
+    }
+}
+
 } // namespace

@@ -391,13 +391,38 @@ TEST_F(OrdensProducao, TheAvailabilityOfARawMaterialCountsTheOtherItemsOfTheOrde
     EXPECT_EQ(figuras(200), "10/50");
 }
 
+// An order being altered finds its own reservation in the raw materials'
+// free stock: the basket raised from 10 runs to 45 needs 90 of the 100 rice,
+// of which the kit's 4 runs keep 4; counted as taken by the order itself,
+// the 20 the basket reserved refused the basket its own rice.
+TEST_F(OrdensProducao, AnAlteredOrderIsNotRefusedTheRawMaterialItReservesItself)
+{
+    novaOrdem();
+    ASSERT_EQ(reservas(), "24.00/10.00/2.00");
+    o.Altera();
+    o.CarregaProduto(800, 8001);
+    o.DefineExecucoes(dec("49"));
+    EXPECT_EQ(figuras(100), "98/96");
+    o.DefineExecucoes(dec("45"));
+    EXPECT_EQ(figuras(100), "90/96");
+    EXPECT_EQ(figuras(200), "45/50");
+    inclui(800, "45");
+    // The kit, untouched, still counts against the rice.
+    o.CarregaProduto(900, 9001);
+    o.DefineExecucoes(dec("7"));
+    EXPECT_EQ(figuras(100), "7/10");
+    o.Grava(QStringLiteral("MAIS CESTAS"));
+    EXPECT_EQ(reservas(), "94.00/45.00/2.00");
+}
+
 // The refusals of an inclusion, in their order: each one comes although
 // the later ones would refuse too, and nothing is written.
 TEST_F(OrdensProducao, AnInclusionIsRefusedInTheOrderOfItsChecks)
 {
     tdb.exec("insert into op (opcod, opempparcod, opsta) values (7, 10, 'AA');"
              "insert into opi (opiopcod, opiprocod, opiqtde, opiqtdeate) values (7, 800, 5, 3);"
-             "insert into opimp (opimpopiopcod, opimpopiprocod, opimpprocod, opimpqtde) values (7, 800, 100, 2)");
+             "insert into opimp (opimpopiopcod, opimpopiprocod, opimpprocod, opimpqtde) values (7, 800, 100, 2);"
+             "select f_tratar_reserva(10)");
     o.Mostra(7);
     o.Altera();
     o.CarregaProduto(800, 8001);

@@ -75,6 +75,30 @@ TEST_F(QuantidadesEstoque, DamagesSetThePendingQuantityInsteadOfAddingToIt)
     EXPECT_EQ(estoque(100, "estqtde"), "10.00");
 }
 
+// A return puts damaged units into the pending stock while the screen shows
+// 3: setting 1 over it would free the returned units for sale. The save is
+// refused naming the figure now, the typed quantity stays, and nothing moves.
+TEST_F(QuantidadesEstoque, DamagesAreNotSetOverAPendingQuantityChangedSinceTheScreenShowedIt)
+{
+    TFormAvarias *f = avarias();
+    f->EditPro->setFocus();
+    kv::test::type("100");
+    f->EditQtdePend->setFocus();
+    ASSERT_EQ(f->EditQtdePend->Text(), "3");
+    tdb.exec("select f_insert_estpendmv(10, 100, null, 'UNIDADE', 'UN', 1, 'E', 'G', 4, 'DEVOLUCAO', 'AVARIA', 0, 55)");
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("&OK");
+        gravaPendente(f, "1");
+        EXPECT_EQ(corpo(script.last()), "A quantidade pendente do produto 100 foi alterada em outra estação desde que "
+                                        "esta tela a leu (agora 7). Nada foi gravado: busque o produto de novo para "
+                                        "digitar sobre a quantidade atual.");
+    }
+    EXPECT_EQ(estoque(100, "estqtdepend"), "7.00");
+    EXPECT_EQ(f->EditQtdePend->Text(), "1");
+    EXPECT_FALSE(vuzov->InTransaction());
+}
+
 TEST_F(QuantidadesEstoque, DamagesRefuseAnEmptyOrNegativeQuantityAndAProductlessSaveWritesNothing)
 {
     TFormAvarias *f = avarias();
@@ -134,7 +158,7 @@ TEST_F(QuantidadesEstoque, DivergentQuantitiesAreWrittenAsEachRowIsPostedAndAnOp
     }
     q.Cancel();
     EXPECT_EQ(estoque(100, "estqtdediverg"), "4.50");
-    EXPECT_THROW(kv::GravaQuantidadePendente(100, 10, -2), Exception);
+    EXPECT_THROW(kv::GravaQuantidadePendente(100, 10, -2, std::nullopt), Exception);
     EXPECT_EQ(estoque(100, "estqtdepend"), "3.00");
 
     ASSERT_TRUE(q.Locate("estprocod", 200));

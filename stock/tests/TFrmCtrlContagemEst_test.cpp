@@ -98,7 +98,7 @@ TEST_F(TelaControleContagem, ARotatingCountWithItsFiltersBlocksNothing)
     f->cbParcial->SetChecked(true);
     EXPECT_TRUE(f->cbFiltros->isVisible());
     f->Campos->EditFpeCod->SetText("700");
-    // Filters stay in force once the box is unticked: they are only hidden.
+    // Unticked, the filters are only hidden: ticked again, they are there.
     f->cbParcial->SetChecked(false);
     f->cbParcial->SetChecked(true);
     f->tbAbrir->Click();
@@ -107,6 +107,25 @@ TEST_F(TelaControleContagem, ARotatingCountWithItsFiltersBlocksNothing)
     EXPECT_EQ(f->Controle.QItemInv.RecordCount(), 1);
     EXPECT_EQ(abreEntrada(), QString());
     EXPECT_EQ(entradasAbertas, 1);
+}
+
+// A supplier typed while the box was ticked does not narrow a full count:
+// it blocks the routines of the whole company and covers all its products.
+TEST_F(TelaControleContagem, AFullCountCoversEveryProductWhateverWasTypedIntoTheRotatingFilters)
+{
+    TFrmCtrlContagemEst *f = abreTela();
+    f->cbParcial->SetChecked(true);
+    f->Campos->EditFpeCod->SetText("700");
+    f->cbParcial->SetChecked(false);
+    f->tbAbrir->Click();
+    ASSERT_TRUE(f->Controle.Aberta());
+    EXPECT_FALSE(f->Controle.Rotativa());
+    const QString todos = noBanco("select string_agg(estprocod::text, ',' order by estprocod) from est join fpe on "
+                                  "fpeprocod = estprocod and fpeempparcod = estempparcod and fpetipo = 'P' where "
+                                  "estempparcod = 10");
+    EXPECT_NE(todos, "500");
+    EXPECT_EQ(noBanco("select string_agg(i_proid::text, ',' order by i_proid) from itens_inventario"), todos);
+    EXPECT_GT(f->Controle.QItemInv.RecordCount(), 1);
 }
 
 TEST_F(TelaControleContagem, TheScreenShowsTheCompanysOpenCountWhenItOpens)

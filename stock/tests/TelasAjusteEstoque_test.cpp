@@ -391,6 +391,21 @@ TEST_F(TelasEstoque, TheBatchSheetPicksItsReportFileByTheItemCount)
                   QStringList());
     }
     EXPECT_EQ(noBanco("select string_agg(nfi_lote, ',') from nfi where nfi_lote is not null"), "L12");
+
+    // Another workstation changes the exit date, weights and volumes while
+    // the batches are typed: the save writes the batches and puts none of
+    // the header's figures back.
+    f->CarregaNota(501, "1", 600, 10);
+    f->tbAlterarClick(nullptr);
+    f->QueryNFI.Edit();
+    f->QueryNFI.FieldByName("nfi_lote")->SetAsString(QStringLiteral("L99"));
+    f->QueryNFI.Post();
+    tdb.exec("update nf set nfdsai = '2026-01-07', nfpesob = 99, nfpesol = 98, nfvol = 7 where nfcod = 1");
+    f->tbGravarClick(nullptr);
+    EXPECT_EQ(noBanco("select concat_ws(' ', nfdsai::date, trim_scale(nfpesob), trim_scale(nfpesol), trim_scale(nfvol)) "
+                      "from nf where nfcod = 1"),
+              "2026-01-07 99 98 7");
+    EXPECT_EQ(noBanco("select string_agg(nfi_lote, ',') from nfi where nfi_lote is not null"), "L99");
 }
 
 } // namespace

@@ -357,6 +357,27 @@ TEST_F(Transferencias, BatchesPickedAtTheOriginTravelToTheDestination)
               "10|21|0,10|22|2,20|21|3,20|22|3");
 }
 
+// A bundle of 7 taken from batches of 3 and 4 units: each batch gives
+// exactly its units, at the origin and at the destination. Divided into
+// bundles to four places, 3 units were 0.4286 bundles, and 3.0002 units left
+// a batch that held 3.
+TEST_F(Transferencias, BatchesThatAreNoWholeBundleMoveTheirExactUnits)
+{
+    tdb.exec("insert into uve (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult, uvecodbar) values "
+             "(2007, 200, 'A', 'FARDO', 'FD', 7, '7890000002007')");
+    documento();
+    t.LancaItem(item(200, 2007, "1", "7", "28"), 55);
+    const kv::TransferenciaGravada g = t.Grava(55);
+    const QString lotes = "select string_agg(concat_ws('|', nfilotelotecod, nfiloteqtde * nfiloteuvemult, "
+                          "nfilotepqtde * nfiloteuvemult), ',' order by nfilotelotecod) from nfilote where "
+                          "nfilotenfcod = %1";
+    EXPECT_EQ(noBanco(lotes.arg(g.saida)), "21|3|3,22|4|4");
+    EXPECT_EQ(noBanco(lotes.arg(g.entrada)), "21|3|3,22|4|4");
+    EXPECT_EQ(noBanco("select string_agg(concat_ws('|', estloteempparcod, estlotelotecod, estloteqtde), ',' order "
+                      "by estloteempparcod, estlotelotecod) from estlote"),
+              "10|21|0,10|22|1,20|21|3,20|22|4");
+}
+
 // A fractional multiplier: 4 packagings of 2.5 leave the origin as 10 base
 // units and reach the destination as the same 10 (the entry line keeps the
 // multiplier; rounded to 2 it posted 8 in).
@@ -622,6 +643,10 @@ TEST_F(Transferencias, TheConsultationTotalsBaseUnitsPerProductForTheOrderedPair
     };
     const QString hoje = noBanco("select current_date");
     const QByteArray h = hoje.toLatin1();
+    // A product given a second main packaging (the database allows it) is
+    // still listed, once, under its first.
+    tdb.exec("insert into uve (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult) values "
+             "(3002, 300, 'P', 'FARDO', 'FD', 10)");
     EXPECT_EQ(consulta(10, 20, h, h), "MATRIZ|100|FARDO|36|0|36,MATRIZ|300|SACO|5|0|5");
     EXPECT_EQ(consulta(20, 10, h, h), "CAMPINAS|100|FARDO|0|36|-36,CAMPINAS|300|SACO|0|5|-5");
     EXPECT_EQ(consulta(10, 30, h, h), "");

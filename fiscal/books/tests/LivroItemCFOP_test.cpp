@@ -1,6 +1,6 @@
 // The exits register and the REA by item and CFOP: the order of months,
 // CFOPs and items, the returns of purchases left out, the customer returns
-// of the credit section, cent rounding of the REA against sums as read, and
+// of the credit section, totals that add the rows as printed, and
 // the credit heading never starting at the foot of a page.
 #include "fiscal/books/LivroItemCFOP.h"
 #include "fiscal/books/TFormLFRegItem.h"
@@ -128,7 +128,7 @@ TEST_F(LivroItemBanco, RowsGoByMonthCfopAndItemAndLeaveOutWhatTheBooksDoNotCount
     EXPECT_TRUE(LivroItemCFOP::Resumo(SecaoItem::Credito, Marco()).isEmpty());
 }
 
-TEST_F(LivroItemBanco, ACustomerReturnLowersTheReaNetAndCentsAreRoundedThereOnly)
+TEST_F(LivroItemBanco, ACustomerReturnLowersTheReaNetAndTotalsAddTheRowsAsPrinted)
 {
     nota(1, 20, 10, "2024-03-10");
     item(1, 601, 5102, "01", "1000", "17");
@@ -162,11 +162,12 @@ TEST_F(LivroItemBanco, ACustomerReturnLowersTheReaNetAndCentsAreRoundedThereOnly
     EXPECT_EQ(linhaDe("TOTAL : ").mid(59), "|                     900,12   |                     153,00   |\r");
     EXPECT_TRUE(l[l.size() - 2].startsWith(QByteArray(122, '=')));
 
-    // The exits register sums as read: 170,012 prints 170,01.
+    // The exits register adds its rows as printed too: 170,00 and three
+    // rows of 0,00 make 170,00, not the 170,01 of the amounts as read.
     LivroItemCFOP(LivroItem::Saidas, Marco()).Escreve(kv::DestinoArquivo, 1);
     const QByteArray saidas = mesa.Le(mesa.NaMesa("LFListaCFOP01-03-2024ate31-03-2024.txt"));
     EXPECT_FALSE(saidas.contains("C R E D I T O"));
-    EXPECT_TRUE(saidas.contains("|                   1.000,12   |                     170,01   |\r\n"));
+    EXPECT_TRUE(saidas.contains("|                   1.000,12   |                     170,00   |\r\n"));
     EXPECT_TRUE(saidas.contains("ICMS (Tare)"));
 }
 

@@ -308,15 +308,17 @@ TEST_F(ConfrontoBanco, ExitItemsGroupUnderTheInvoicesHighestRate)
     EXPECT_EQ(nos, QStringList({"502:18:10:1.8", "500:12:100:12", "500:18:150:18"}));
 
     // The RTF books by header: one node per CFOP, with the highest rate;
-    // cancelled invoices with their status; partners without a
-    // municipality are not read.
+    // cancelled invoices with their status; an invoice whose partner has no
+    // municipality is read with no state (left out, an invoice the book
+    // lacked was never reported, and the book's record of it was reported
+    // as missing from the system).
     ListaNos cab(ChaveConfronto::SaidasRTFCabecalho);
     run.LeBancoSaidas(cab, novembro, true);
     nos.clear();
     for (const NoConfronto *n : cab.Nos())
         nos << QStringLiteral("%1:%2:%3:%4:%5:%6").arg(n->numero).arg(n->aliquota.toString(), n->valor.toString(),
                                                                       n->status, n->uf).arg(n->dia);
-    EXPECT_EQ(nos, QStringList({"501:18:10:EX:SP:13", "500:18:250::SP:12"}));
+    EXPECT_EQ(nos, QStringList({"502:18:10:::13", "501:18:10:EX:SP:13", "500:18:250::SP:12"}));
 }
 
 } // namespace

@@ -260,6 +260,32 @@ TEST_F(LeituraLivro, RtfRecordsByShapeWithRangesAndCancellations)
     EXPECT_EQ(nos[3]->parceiro, 9);
 }
 
+// A range misread as wider than any month's numbers stops the reading with
+// the record's line, instead of one node per number with the record's values.
+TEST_F(LeituraLivro, AnRtfRangeWiderThanAMonthsNumbersIsRefusedNamingItsLine)
+{
+    QList<QByteArray> linhas;
+    for (int i = 1; i < 36; ++i)
+        linhas << "cabecalho";
+    linhas << "11/2026";
+    linhas << "NF" << "1" << "000120-000120" << "05" << "SP" << "1.000,00" << "5102" << "1.000,00" << "18,00"
+           << "180,00" << "0001";
+    // Line 48: numbers 1 to 10001.
+    linhas << "NF" << "1" << "000001-010001" << "06" << "SP" << "10,00" << "5102" << "10,00" << "18,00" << "1,80"
+           << "0001";
+    linhas << "TOTAL GERAL";
+    ListaNos lista(ChaveConfronto::SaidasRTFItens);
+    LeitorLivro leitor(lista, 1);
+    try {
+        leitor.LeArquivoSaidasRTF(kv::test::GravaLivro(pasta, "saidas.txt", linhas));
+        ADD_FAILURE() << "a range of 10001 numbers must be refused";
+    } catch (const kv::BaseException &e) {
+        EXPECT_EQ(e.message(), "O registro da linha 48 do livro cobre as notas 1 a 10001, mais de 10000 números: "
+                               "confira o arquivo. Nada foi confrontado.");
+    }
+    EXPECT_EQ(lista.Tamanho(), 1);
+}
+
 TEST_F(LeituraLivro, BooksWithoutTheirMonth)
 {
     // RTF: no period line where it belongs.

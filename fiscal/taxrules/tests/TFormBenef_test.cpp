@@ -40,24 +40,32 @@ struct BeneficiosTributarios : ::testing::Test, kv::test::BancoDeTela {
     }
 };
 
+// A company's own benefit holds it back too, refused by the database after
+// the question.
 TEST_F(BeneficiosTributarios, ABenefitACustomerOrAProductRuleNamesIsKeptTheCustomerAskedFirst)
 {
+    tdb.exec("insert into benef (benefcod, benefdes) values (5, 'DA EMPRESA');"
+             "insert into par (parcod, pardes) values (60, 'FILIAL'); insert into emp (empparcod, empbenefcod) "
+             "values (60, 5)");
     const struct {
         int beneficio;
         const char *mensagem;
-        const char *resposta;
+        QStringList respostas;
         bool excluido;
     } casos[] = {
-        {1, "Exclusão Rejeitada. Benefício Tributário está sendo utilizado em Cliente.", "&OK", false},
-        {3, "Exclusão Rejeitada. Benefício Tributário está sendo utilizado em Cliente.", "&OK", false},
-        {2, "Exclusão Rejeitada. Benefício Tributário está sendo utilizado em Produto.", "&OK", false},
-        {4, "tem certeza que deseja excluir o Benefício Tributário\n\"SEM USO\"?", "&Sim", true},
+        {1, "Exclusão Rejeitada. Benefício Tributário está sendo utilizado em Cliente.", {"&OK"}, false},
+        {3, "Exclusão Rejeitada. Benefício Tributário está sendo utilizado em Cliente.", {"&OK"}, false},
+        {2, "Exclusão Rejeitada. Benefício Tributário está sendo utilizado em Produto.", {"&OK"}, false},
+        {5, "Exclusão Rejeitada. Registro em uso em Cadastro de Empresa (Benefício Tributário 5).", {"&Sim", "OK"},
+         false},
+        {4, "tem certeza que deseja excluir o Benefício Tributário\n\"SEM USO\"?", {"&Sim"}, true},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.beneficio);
         abre(c.beneficio);
         kv::ModalScript script;
-        script.press(c.resposta);
+        for (const QString &r : c.respostas)
+            script.press(r);
         FormBenef->tbExcluir->Click();
         EXPECT_EQ(script.last().text.section('\n', 1), c.mensagem);
         EXPECT_EQ(noBanco(QStringLiteral("select count(*) from benef where benefcod = %1").arg(c.beneficio)),

@@ -55,29 +55,40 @@ TEST_F(BeneficiosFiscais, ANewBenefitIsNumberedByTheDatabase)
     EXPECT_EQ(noBanco("select ben_des || '|' || trim(ben_cbenef) from beneficios where ben_id = 31"), "ENERGIA|SP000009");
 }
 
-TEST_F(BeneficiosFiscais, ACustomerGoesBeforeAProductRuleAndATaxGroupHoldsNothingBack)
+// A customer goes before a product rule; a tax group that names the benefit
+// (for contributors or not) holds it back too, refused by the database after
+// the question: its invoices would carry a benefit code that is gone. A
+// benefit named by nothing is deleted.
+TEST_F(BeneficiosFiscais, ACustomerGoesBeforeAProductRuleAndATaxGroupHoldsItBackToo)
 {
+    tdb.exec("insert into beneficios (ben_id, ben_des, ben_cbenef) values (5, 'ALIMENTOS', 'SP000005'), "
+             "(6, 'SEM USO', 'SP000006')");
     tdb.exec("insert into cli (cliparcod, clibeneficio) values (500, 1), (501, 2);"
              "insert into ben_trib (ben_trib_id, ben_trib_ben_id, ben_trib_pro_id) values (1, 2, 10), (2, 3, 10);"
-             "insert into gt (gtcod, gtdes, gt_ben_id, gt_ben_id_nao_contr) values (5, 'GRUPO', 4, 4)");
+             "insert into gt (gtcod, gtdes, gt_ben_id, gt_ben_id_nao_contr) values (5, 'GRUPO', 4, 0), "
+             "(6, 'GRUPO NC', 0, 5)");
     const struct {
         int id;
-        const char *resposta;
+        QStringList respostas;
         const char *mensagem;
         const char *restam;
     } casos[] = {
-        {1, "OK", "Exclusão Rejeitada. Benefício Fiscal está sendo utilizado em Cliente.", "1"},
-        {2, "OK", "Exclusão Rejeitada. Benefício Fiscal está sendo utilizado em Cliente.", "1"},  // also a product rule
-        {3, "OK", "Exclusão Rejeitada. Benefício Fiscal está sendo utilizado em Produto.", "1"},
-        {4, "&Sim", "tem certeza que deseja excluir o Benefício Fiscal\n\"MEDICAMENTOS\"?", "0"},
+        {1, {"OK"}, "Exclusão Rejeitada. Benefício Fiscal está sendo utilizado em Cliente.", "1"},
+        {2, {"OK"}, "Exclusão Rejeitada. Benefício Fiscal está sendo utilizado em Cliente.", "1"},  // also a product rule
+        {3, {"OK"}, "Exclusão Rejeitada. Benefício Fiscal está sendo utilizado em Produto.", "1"},
+        {4, {"&Sim", "OK"}, "Exclusão Rejeitada. Registro em uso em Grupos de Tributações (Benefício Fiscal 4).", "1"},
+        {5, {"&Sim", "OK"}, "Exclusão Rejeitada. Registro em uso em Grupos de Tributações (Benefício Fiscal 5).", "1"},
+        {6, {"&Sim"}, "tem certeza que deseja excluir o Benefício Fiscal\n\"SEM USO\"?", "0"},
     };
     abre();
     for (const auto &c : casos) {
         SCOPED_TRACE(c.id);
         busca(c.id);
         kv::ModalScript script;
-        script.press(c.resposta);
+        for (const QString &r : c.respostas)
+            script.press(r);
         FormBenf->tbExcluir->Click();
+        EXPECT_EQ(script.shown().size(), std::size_t(c.respostas.size()));
         EXPECT_EQ(script.last().text.section('\n', 1, -1), c.mensagem);
         EXPECT_EQ(noBanco(QStringLiteral("select count(*) from beneficios where ben_id = %1").arg(c.id)), c.restam);
     }

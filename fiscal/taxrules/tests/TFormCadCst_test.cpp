@@ -94,6 +94,32 @@ TEST_F(CadastroCst, ANewCodeIsStoredWithItsDescriptionAndCanBeDeletedAtOnce)
     EXPECT_EQ(cst("60"), "");
 }
 
+// A code that a tax group or an entry rule names is not deleted: the
+// database refuses it after the question and the screen says what uses it.
+TEST_F(CadastroCst, ACodeATaxGroupOrAnEntryRuleNamesIsNotDeleted)
+{
+    tdb.exec("insert into gt (gtcod, gtdes, gtncontribcstcod) values (1, 'GRUPO', '00');"
+             "insert into tribentr (tribentrempparcod, tribentrprocod, tribentrforparcod, tribentropnfcod, tribentrcsticms) "
+             "values (1, 10, 20, 0, '10')");
+    const struct {
+        const char *codigo;
+        const char *mensagem;
+    } casos[] = {
+        {"00", "Exclusão Rejeitada. Registro em uso em Grupos de Tributações (C.S.T. 00)."},
+        {"10", "Exclusão Rejeitada. Registro em uso em Tributação de Entrada (C.S.T. 10)."},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.codigo);
+        abre(c.codigo);
+        kv::ModalScript script;
+        script.press("&Sim").press("OK");
+        FormCadCst->tbExcluir->Click();
+        ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_EQ(script.last().text.section('\n', 1), c.mensagem);
+        EXPECT_NE(cst(c.codigo), "");
+    }
+}
+
 TEST_F(CadastroCst, ACodeAlreadyRegisteredIsRefusedWhenItIsNewOrChangedTo)
 {
     FormCadCst->tbNovo->Click();

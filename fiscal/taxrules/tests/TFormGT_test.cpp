@@ -136,16 +136,27 @@ TEST_F(GruposTributacao, CfopFieldsFindAndListOnlyOutgoingCfops)
     EXPECT_EQ(FormGT->CamposCodigo.size(), 11);
 }
 
-// The screen asks about a tax rule by NCM before its question; a rule by
-// product or a stock row's group holds the group back too, refused by the
-// database after the question, so that no rule is left naming a deleted group.
-TEST_F(GruposTributacao, EveryRuleNamingAGroupHoldsItBack)
+// The screen asks about a tax rule by NCM before its question; every other
+// row that names a group holds it back too (a rule by product or benefit, a
+// product's benefit row, a stock row's special group or its own groups, an
+// invoice operation's groups), refused by the database after the question,
+// so that nothing the invoicing reads is left naming a deleted group.
+TEST_F(GruposTributacao, EveryRowNamingAGroupHoldsItBack)
 {
+    tdb.exec("insert into gt (gtcod, gtdes) select g, 'GRUPO ' || g from generate_series(11, 19) g");
     tdb.exec("insert into trib (tribregtribcod, tribuforig, tribufdest, tribncm, tribgtcod) values (1, 'SP', 'RJ', '22030000', 7);"
              "insert into tribpro (tribproregtribcod, tribprouforig, tribproufdest, tribproprocod, tribprogtcod) "
              "values (1, 'SP', 'RJ', 10, 8);"
              "insert into estgt (estgtestempparcod, estgtestprocod, estgtufsiglaorig, estgtufsigladest, estgtgtcod) "
-             "values (1, 10, 'SP', 'SP', 9)");
+             "values (1, 10, 'SP', 'SP', 9);"
+             "insert into tribbenef (tribbenefregtribcod, tribbenefuforig, tribbenefufdest, tribbenefprocod, "
+             "tribbenefbenefcod, tribbenefgtcod) values (1, 'SP', 'RJ', 10, 0, 11);"
+             "insert into ben_trib (ben_trib_id, ben_trib_ben_id, ben_trib_pro_id, ben_trib_gtest, ben_trib_gtinter) "
+             "values (1, 0, 10, 0, 12);"
+             "insert into est (estprocod, estempparcod, estgtcodi, estgtcode, estgtcodecf, estgtcodmi, estgtcodme) "
+             "values (20, 1, 13, 0, 0, 0, 0), (21, 1, 0, 0, 14, 0, 0), (22, 1, 0, 0, 0, 0, 15);"
+             "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfesp, opnfsta, opnf_conta_id, opnfgtcodi, "
+             "opnfgtcode) values (900, 'VENDA', 'S', 'VE', 'NF', 'GC', 1, 0, 16)");
     const struct {
         int gt;
         QStringList respostas;  // the buttons pressed on the dialogs shown
@@ -155,6 +166,12 @@ TEST_F(GruposTributacao, EveryRuleNamingAGroupHoldsItBack)
         {8, {"&Sim", "OK"}, "Exclusão Rejeitada. Registro em uso em Tributação por Produto (Grupo de Tributação 8)."},
         {9, {"&Sim", "OK"},
          "Exclusão Rejeitada. Registro em uso em Grupos de Tributação do Estoque (Grupo de Tributação 9)."},
+        {11, {"&Sim", "OK"}, "Exclusão Rejeitada. Registro em uso em Tributação por Benefício (Grupo de Tributação 11)."},
+        {12, {"&Sim", "OK"}, "Exclusão Rejeitada. Registro em uso em Benefícios do Produto (Grupo de Tributação 12)."},
+        {13, {"&Sim", "OK"}, "Exclusão Rejeitada. Registro em uso em Produtos (Grupo de Tributação 13)."},
+        {14, {"&Sim", "OK"}, "Exclusão Rejeitada. Registro em uso em Produtos (Grupo de Tributação 14)."},
+        {15, {"&Sim", "OK"}, "Exclusão Rejeitada. Registro em uso em Produtos (Grupo de Tributação 15)."},
+        {16, {"&Sim", "OK"}, "Exclusão Rejeitada. Registro em uso em Operações da Nota Fiscal (Grupo de Tributação 16)."},
     };
     abre();
     for (const auto &c : casos) {

@@ -135,6 +135,33 @@ TEST_F(TributacaoEntrada, ACfopThatIsNotOfEntriesIsRefusedBeforeItIsRepeated)
     EXPECT_EQ(FormTribEntrada->QTribUF.FieldByName("tribentrcfopcod")->AsInteger(), 1102);
 }
 
+// The entry of invoices records a rule per operation: a product bought from
+// a supplier under two operations has two rules and two rows. Saving one
+// row writes that rule only; it deleted the other operation's too.
+TEST_F(TributacaoEntrada, ARuleIsWrittenUnderItsOperationAndTheOtherOperationsRuleStays)
+{
+    tdb.exec("insert into opnf (opnfcod, opnfdes, opnfesp, opnfnat, opnftopnfcod, opnf_conta_id) values "
+             "(200, 'BONIFICACAO', 'NF', 'E', 'BO', 1);"
+             "insert into tribentr values (10, 1, 50, 200, 12, null, 0, 0, null, '00')");
+    grava();
+    FormTribEntrada->tbAlterar->Click();
+    ASSERT_TRUE(FormTribEntrada->QForn.Locate("parcod", 50));
+    ASSERT_TRUE(FormTribEntrada->QTribUF.Locate("procod;tribentropnfcod", QVariant(QVariantList{1, 100})));
+    valores({{"tribentraliqicms", "7"}});
+    grava();
+    const QString porOperacao = "select string_agg(concat(tribentropnfcod, ' ', tribentraliqicms), ', ' order by "
+                                "tribentropnfcod) from tribentr where tribentrempparcod = 10 and tribentrprocod = 1 "
+                                "and tribentrforparcod = 50";
+    EXPECT_EQ(noBanco(porOperacao), "100 7, 200 12");
+    // The operation of a row changed: its rule moves to the new operation.
+    FormTribEntrada->tbAlterar->Click();
+    ASSERT_TRUE(FormTribEntrada->QForn.Locate("parcod", 50));
+    ASSERT_TRUE(FormTribEntrada->QTribUF.Locate("procod;tribentropnfcod", QVariant(QVariantList{1, 100})));
+    valores({{"tribentropnfcod", ""}});
+    grava();
+    EXPECT_EQ(noBanco(porOperacao), "0 7, 200 12");
+}
+
 TEST_F(TributacaoEntrada, TwoWorkstationsSavingTheSameRuleBothSucceedAndTheLaterCommitStands)
 {
     linha(50, 2);
