@@ -390,10 +390,18 @@ ParcelasDoPedido GeraParcelasDoPedido(const std::vector<ParcelaPlano> &plano, co
         return r;
     }
     std::vector<ParcelaNota> p;
-    for (const ParcelaPlano &x : plano)
+    Decimal exata, emCentavos;
+    for (const ParcelaPlano &x : plano) {
         // Multiplied before dividing: an entry of the order's total copies
-        // the plan values exactly.
-        p.push_back({x.cod, x.valor.multiply(totalNota).divide(totalContabilPedido), x.vencimento, x.cobranca});
+        // the plan values exactly. Each instalment is money to be paid: in
+        // cents, the first one taking what the rounding left, so that they
+        // add up to what the scaled plan adds up to.
+        const Decimal valor = x.valor.multiply(totalNota).divide(totalContabilPedido);
+        exata += valor;
+        p.push_back({x.cod, Arredonda2Par(valor), x.vencimento, x.cobranca});
+        emCentavos += p.back().valor;
+    }
+    p.front().valor += Arredonda2Par(exata) - emCentavos;
     r.parcelas = std::move(p);
     return r;
 }

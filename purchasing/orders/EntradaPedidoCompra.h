@@ -128,7 +128,8 @@ struct ParcelasDoPedido {
     std::optional<std::vector<ParcelaNota>> parcelas;
     QString erro;
 };
-// The plan scaled by the entry total over the order's accounting total.
+// The plan scaled by the entry total over the order's accounting total,
+// each instalment in cents (the first takes the rounding's remainder).
 ParcelasDoPedido GeraParcelasDoPedido(const std::vector<ParcelaPlano> &plano, const Decimal &totalNota,
                                       const Decimal &totalContabilPedido, int pedido);
 

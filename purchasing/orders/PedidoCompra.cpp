@@ -111,6 +111,14 @@ void PedidoCompra::Novo()
 void PedidoCompra::Alterar()
 {
     TratarEstoqueCompra();
+    // The order as stored now, not as the screen read it: another
+    // workstation may have saved, received or deleted it since.
+    const int pedido = DM.Pedido();
+    if (pedido > 0) {
+        DM.ReabrirPedido(pedido);
+        if (DM.QueryPC.IsEmpty() || campo(DM.QueryPC, "pcsta")->AsString().trimmed() != QLatin1String("AA"))
+            throw Exception(QStringLiteral("Alteração Cancelada! Este pedido não mais está disponível para alteração."));
+    }
     DM.QueryPC.Edit();
 }
 
@@ -439,6 +447,14 @@ bool PedidoCompra::Gravar(const QString &observacao, const QString &descricaoCob
                                               "for update"),
                                QVariantList{campo(pc, "pccod")->AsInteger(), campo(pc, "pcempparcod")->AsInteger()}))
             throw Exception(QStringLiteral("Gravação Cancelada! Este pedido não mais está disponível para alteração."));
+        // Nor is an order another workstation saved since this screen read
+        // it: its header, totals and lines would go over what was saved.
+        if (!novo
+            && RetornaValor(QStringLiteral("select f_pedido_compra_versao(:0)"), campo(pc, "pccod")->AsInteger())
+                       .toString()
+                   != campo(pc, "pcversao")->AsString())
+            throw Exception(QStringLiteral("Gravação Cancelada! Este pedido foi alterado em outra estação depois que "
+                                           "foi carregado. Consulte-o novamente."));
         pc.ApplyUpdates();
         atribuirCodigo(DM.QueryPCI, "pcipccod", "pcipcempparcod");
         DM.QueryPCI.ApplyUpdates();
@@ -460,7 +476,8 @@ bool PedidoCompra::Gravar(const QString &observacao, const QString &descricaoCob
     DM.QueryPCPg.CommitUpdates();
     digitada.Gravada();
     ObservacaoCarregada = observacao;
-    DM.ReabrirDetalhes();
+    // As stored: the next alteration compares against this save.
+    DM.ReabrirPedido(campo(pc, "pccod")->AsInteger());
     return true;
 }
 

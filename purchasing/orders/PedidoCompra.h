@@ -66,6 +66,8 @@ public:
     void TratarEstoqueCompra() const;
     // A new order with its defaults; the quantities on order first.
     void Novo();
+    // The order read again as stored and put into editing; one no longer
+    // open is refused (an Exception), shown as stored.
     void Alterar();
     // "0" and, for each line, ", " and its product.
     QString ListarProdutosPedido() const;
@@ -105,7 +107,9 @@ public:
     // The save from the header's checks on: codes, instalments, minimum,
     // the post, then one transaction writing header, lines, instalments and
     // observation, filling what the entry from purchase orders reads and
-    // bringing the quantities on order up to date. A failure inside the
+    // bringing the quantities on order up to date. A stored order is
+    // written only while it is open and as the screen read it (under its
+    // row lock), else refused; once saved it is read again. A failure inside the
     // transaction writes nothing and keeps every cached change pending, the
     // order back in editing; false when the user stopped at a question.
     bool Gravar(const QString &observacao, const QString &descricaoCobranca);

@@ -365,9 +365,12 @@ TFormNFPedCompra::~TFormNFPedCompra()
 
 QString TFormNFPedCompra::SqlBuscaPedido()
 {
+    // The open orders of the company the user works in: the entry is
+    // written there, and another company's order would give it no supplier.
     return QStringLiteral("select distinct pccod,pcempparcod,parcnpjcpf as CNPJ,pardes as Descricao,pcvt,opnfcod as "
                           "Operacao from par join forn on forparcod = parcod join pc on pcforparcod = parcod join opnf "
-                          "on opnfcod = pcopnfcod where pardes like :0 and pcsta = 'AA' order by pccod desc limit 200");
+                          "on opnfcod = pcopnfcod where pardes like :0 and pcsta = 'AA' and pcempparcod = ")
+           + QString::number(CodigoEmpresa) + QStringLiteral(" order by pccod desc limit 200");
 }
 
 void TFormNFPedCompra::montaDatasets()

@@ -223,6 +223,19 @@ TEST(EntradaPedidoParcelas, ThePlanIsScaledByTheEntryTotalOverTheOrderAccounting
     r = kv::GeraParcelasDoPedido(plano(), d("250"), d("1000"), 500);
     EXPECT_EQ((*r.parcelas)[0].valor, d("150"));
 
+    // A third received: 200,00 and 133,33 (not 133,3333...), to the cent of
+    // the entry's total; an eleventh of 1.000,00 splits as 54,55 + 36,36, and
+    // the cent the rounding leaves goes to the first.
+    const struct {
+        const char *total, *primeira, *segunda;
+    } casos[] = {{"333.3333333333", "200.00", "133.33"}, {"90.9090909091", "54.55", "36.36"},
+                 {"100.007", "60.01", "40.00"}};
+    for (const auto &caso : casos) {
+        r = kv::GeraParcelasDoPedido(plano(), d(caso.total), d("1000"), 500);
+        EXPECT_EQ((*r.parcelas)[0].valor, d(caso.primeira)) << caso.total;
+        EXPECT_EQ((*r.parcelas)[1].valor, d(caso.segunda)) << caso.total;
+    }
+
     EXPECT_FALSE(kv::GeraParcelasDoPedido({}, d("250"), d("1000"), 500).parcelas);
     r = kv::GeraParcelasDoPedido(plano(), d("250"), Decimal(), 500);
     EXPECT_FALSE(r.parcelas);

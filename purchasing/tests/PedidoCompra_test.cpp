@@ -414,6 +414,74 @@ TEST_F(RegrasPedidoCompra, DeletingMarksTheOpenOrderDeletedAndGivesBackItsQuanti
     }
 }
 
+TEST_F(RegrasPedidoCompra, AnOrderSavedElsewhereIsReadAgainOnAlteringAndAnOutdatedScreenIsRefusedOnSaving)
+{
+    novo({arroz("2")});
+    kv::ModalScript script;
+    ASSERT_TRUE(pedido.Gravar(QString(), QStringLiteral("DEPOSITO")));
+    const int numero = dm.Pedido();
+    // Two other screens show the order as saved (2 x 60,00); C goes into
+    // altering now, B only later.
+    TDMPC dmB{nullptr}, dmC{nullptr};
+    kv::PedidoCompra pedidoB{dmB}, pedidoC{dmC};
+    for (TDMPC *d : {&dmB, &dmC})
+        d->ReabrirPedido(numero);
+    pedidoC.Alterar();
+
+    // This one makes it 4 x 60,00.
+    pedido.Alterar();
+    kv::GravarItem(dm, arroz("4"));
+    script.press("&Sim");
+    ASSERT_TRUE(pedido.Gravar(QString(), QStringLiteral("DEPOSITO")));
+    ASSERT_EQ(valor("select pcvltotal || ' ' || sum(pcpgvl) from pc join pcpg on pcpgpccod = pccod group by pccod"),
+              "240 240");
+
+    // B alters what is stored now and adds 1 x 40,00 of beans.
+    pedidoB.Alterar();
+    EXPECT_EQ(dmB.QueryPC.FieldByName(QStringLiteral("pcvltotal"))->AsDecimal(), Decimal(240));
+    kv::GravarItem(dmB, feijao("1", "40"));
+    script.press("&Sim");
+    ASSERT_TRUE(pedidoB.Gravar(QString(), QStringLiteral("DEPOSITO")));
+    const char *gravado = "select pcvltotal || ' ' || pcvt_prcontabil || ' | ' || (select string_agg(pciprocod || 'x' "
+                          "|| trim_scale(pciqtde), ' ' order by pciprocod) from pci) || ' | ' || (select sum(pcpgvl) "
+                          "from pcpg) from pc";
+    EXPECT_EQ(valor(gravado), "280 280 | 1x4 2x1 | 280");
+
+    // C still holds 2 x 60,00 and changes it to 3: refused, nothing written,
+    // the screen kept as typed.
+    kv::GravarItem(dmC, arroz("3"));
+    script.press("&Sim");
+    try {
+        pedidoC.Gravar(QString(), QStringLiteral("DEPOSITO"));
+        ADD_FAILURE() << "an outdated screen wrote the order";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), "Gravação Cancelada! Este pedido foi alterado em outra estação depois que foi "
+                               "carregado. Consulte-o novamente.");
+    }
+    EXPECT_EQ(valor(gravado), "280 280 | 1x4 2x1 | 280");
+    EXPECT_TRUE(dmC.Editando());
+    EXPECT_EQ(dmC.QueryPC.FieldByName(QStringLiteral("pcvltotal"))->AsDecimal(), Decimal(180));
+    // Altering again reads the order as stored, and the save goes through.
+    dmC.QueryPC.Cancel();
+    pedidoC.Alterar();
+    kv::GravarItem(dmC, arroz("3"));
+    script.press("&Sim");
+    ASSERT_TRUE(pedidoC.Gravar(QString(), QStringLiteral("DEPOSITO")));
+    EXPECT_EQ(valor(gravado), "220 220 | 1x3 2x1 | 220");
+
+    // A screen showing an order received since is refused on altering and
+    // shows it as stored.
+    tdb.exec(QStringLiteral("update pc set pcsta = 'FT' where pccod = %1").arg(numero));
+    try {
+        pedidoB.Alterar();
+        ADD_FAILURE() << "a received order went into altering";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), "Alteração Cancelada! Este pedido não mais está disponível para alteração.");
+    }
+    EXPECT_FALSE(dmB.Editando());
+    EXPECT_EQ(dmB.QueryPC.FieldByName(QStringLiteral("pcsta"))->AsString(), "FT");
+}
+
 // The other workstation: a connection of its own, and the gate that lets it
 // go once this one waits.
 struct DuasEstacoesPedidoCompra : RegrasPedidoCompra {
