@@ -8,6 +8,7 @@
 #include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "registers/RotinasCadastros.h"
 
 #include <QVariantList>
 
@@ -138,9 +139,14 @@ void EntradaCega::Grava()
 
 void EntradaCega::Aprova(const QString &rotina)
 {
-    ExecutaSQL(QStringLiteral("update entrcega set entrcegaacao = :0, entrcegasta = :1 where entrcegacodigo =:2 "),
-               QVariantList{QStringLiteral("ALTERACAO - ENTRADA CEGA APROVADA NA ROTINA: ") + rotina,
-                            QStringLiteral("A"), m_codigo});
+    // Only a count still pending: one another workstation approved, or whose
+    // entry was deleted, since this one opened it is not approved again.
+    if (ExecutaComValores(QStringLiteral("update entrcega set entrcegaacao = :0, entrcegasta = :1 where "
+                                         "entrcegacodigo =:2 and entrcegasta = 'P'"),
+                          QVariantList{QStringLiteral("ALTERACAO - ENTRADA CEGA APROVADA NA ROTINA: ") + rotina,
+                                       QStringLiteral("A"), m_codigo})
+        != 1)
+        throw Exception(QString::fromUtf8(MensagemContagemNaoPendente));
 }
 
 void EntradaCega::ImprimeEspelho() const

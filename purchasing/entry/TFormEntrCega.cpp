@@ -283,11 +283,20 @@ void TFormEntrCega::tbAprovarClick()
 {
     if (!m_contagem || Mensagem(QStringLiteral("Tem certeza que deseja aprovar essa Entrada Cega ?"), 1) != mrYes)
         return;
-    m_contagem->Aprova(TituloRotina());
+    QString recusa;
+    try {
+        m_contagem->Aprova(TituloRotina());
+    } catch (const Exception &e) {
+        recusa = e.Message();
+    }
+    // Approved here or elsewhere, the count is no longer this screen's.
     m_contagem.reset();
     QueryConferidos.Close();
     habilita();
-    Mensagem(QStringLiteral("Entrada Cega aprovada com sucesso"), 8);
+    if (!recusa.isEmpty())
+        Mensagem(recusa, 4);
+    else
+        Mensagem(QStringLiteral("Entrada Cega aprovada com sucesso"), 8);
 }
 
 void TFormEntrCega::tbImprimirClick()

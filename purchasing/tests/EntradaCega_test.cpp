@@ -117,6 +117,29 @@ TEST_F(ContagemCega, SavingNeedsACountedLineAndApprovalEndsTheCount)
     EXPECT_FALSE(kv::EntradaCega::Abre(900));
 }
 
+TEST_F(ContagemCega, ACountApprovedOrDeletedElsewhereSinceItWasOpenedIsNotApprovedAgain)
+{
+    const struct {
+        const char *caso;
+        const char *antes;
+    } casos[] = {
+        {"approved elsewhere", "update entrcega set entrcegasta = 'A', entrcegaacao = 'OUTRA'"},
+        {"entry deleted", "delete from entrcega"},
+    };
+    for (const auto &c : casos) {
+        tdb.exec("delete from entrcega");
+        codigo = TServicoLancarEntradaCega(900).Executar();
+        auto aberta = kv::EntradaCega::Abre(900);
+        ASSERT_TRUE(aberta) << c.caso;
+        tdb.exec(c.antes);
+        const QString depois = noBanco("select string_agg(entrcegasta || entrcegaacao, ';') from entrcega");
+        EXPECT_EQ(falha([&] { aberta->Aprova(QStringLiteral("ENTRADA CEGA")); }),
+                  QString::fromUtf8(kv::MensagemContagemNaoPendente))
+            << c.caso;
+        EXPECT_EQ(noBanco("select string_agg(entrcegasta || entrcegaacao, ';') from entrcega"), depois) << c.caso;
+    }
+}
+
 struct TelaEntrCega : ContagemCega {
     TFormEntrCega *f = nullptr;
     TelaEntrCega()

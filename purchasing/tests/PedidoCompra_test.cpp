@@ -301,13 +301,11 @@ TEST_F(RegrasPedidoCompra, RegeneratingDropsUnsavedInstalmentsAndSavedOnesBeyond
 // or the save is refused with nothing written.
 TEST_F(RegrasPedidoCompra, TheSavedInstalmentsAlwaysAddUpToTheOrderOrTheSaveIsRefused)
 {
-    const QString diferenca = QStringLiteral("Valor do pedido difere do valor das contas a pagar lançadas.\r\n"
-                                             "Valor do pedido:  120,00\r\nValor das Contas: ");
     const struct {
         const char *caso;
         std::function<void(RegrasPedidoCompra &)> altera;
         const char *resposta; // to the question of the difference, if asked
-        const char *recusa;   // after `diferenca`; empty when saved
+        const char *recusa;   // empty when saved
         const char *gravadas;
     } casos[] = {
         {"regenerated from the plan",
@@ -323,15 +321,18 @@ TEST_F(RegrasPedidoCompra, TheSavedInstalmentsAlwaysAddUpToTheOrderOrTheSaveIsRe
              t.pedido.GravarParcela(4, 1, QStringLiteral("BOLETO"), QDate(2026, 9, 1), Decimal(10));
          },
          "&Não", nullptr, "1 15/07 60; 2 14/08 50; 3 01/07 10"},
-        // A row stored meanwhile that the cached list does not show is
-        // counted by the check inside the save.
+        // A row stored meanwhile that the cached list does not show: the
+        // order is no longer what this screen read.
         {"a stored instalment the list does not show",
          [](RegrasPedidoCompra &t) {
              t.tdb.exec(QStringLiteral("insert into pcpg (pcpgpcempparcod, pcpgpccod, pcpgcod, pcpgvl, pcpgtccod, "
                                        "pcpgdtvenc) values (10, %1, 4, 10, 1, '2026-09-01')")
                             .arg(t.dm.Pedido()));
          },
-         nullptr, "130,00", "1 15/07 60; 2 14/08 50; 3 01/07 10; 4 01/09 10"},
+         nullptr,
+         "Gravação Cancelada! Este pedido foi alterado em outra estação depois que foi carregado. Consulte-o "
+         "novamente.",
+         "1 15/07 60; 2 14/08 50; 3 01/07 10; 4 01/09 10"},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
@@ -344,7 +345,7 @@ TEST_F(RegrasPedidoCompra, TheSavedInstalmentsAlwaysAddUpToTheOrderOrTheSaveIsRe
         if (c.resposta)
             script.press(c.resposta);
         const QString recusa = gravaRecusando();
-        EXPECT_EQ(recusa, c.recusa && *c.recusa ? diferenca + QString::fromUtf8(c.recusa) : QString());
+        EXPECT_EQ(recusa, c.recusa ? QString::fromUtf8(c.recusa) : QString());
         EXPECT_EQ(script.shown().size(), c.resposta ? 1u : 0u);
         EXPECT_EQ(parcelas(), QString::fromUtf8(c.gravadas));
         EXPECT_EQ(dm.Editando(), !(c.recusa && !*c.recusa));

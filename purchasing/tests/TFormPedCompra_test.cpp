@@ -149,6 +149,7 @@ TEST_F(TelaPedCompra, AlteringAnOrderAnotherWorkstationSavedMeanwhileStartsFromI
     TDMPC outro{nullptr};
     kv::PedidoCompra outroPedido{outro};
     kv::ModalScript script;
+    outro.ReabrirPedido(0);
     outroPedido.Novo();
     outro.QueryPC.FieldByName(QStringLiteral("pcforparcod"))->SetAsInteger(20);
     outro.QueryPC.FieldByName(QStringLiteral("pcopnfcod"))->SetAsInteger(1);
