@@ -509,16 +509,26 @@ void TServicoNFImportacao::ExcluirNota()
             lotes.Operacao = op;
             kv::BaixaLotesEntrada(lotes);
         }
+        // The invoice's payables and those of its expense documents, which
+        // name it (cprnfcod).
         kv::ExcluiPagarNota(nfcod, empresa);
+        // An expense payable stored before it named the invoice is found by
+        // its document, and only among the expense payables that name no
+        // other invoice: another payable of the same supplier, number and
+        // series (a goods entry's, another invoice's expense) is not this
+        // invoice's.
         TQuery &despesas = DM->QNFOD;
+        const QString daDespesa = QStringLiteral(
+            "cprdocnum = :0 and cprdocserie = :1 and cprparcod = :2 and cprempparcod = :3 and cprmodg = 'OD' and "
+            "(cprnfcod is null or cprnfcod = :4)");
         if (despesas.Active() && !despesas.IsEmpty())
             kv::PercorreLinhas(despesas, [&] {
                 const QVariantList documento{InteiroCampo(despesas, "nfodnum"), TextoCampo(despesas, "nfodserie"),
-                                             InteiroCampo(despesas, "nfodforparcod"), InteiroCampo(nf, "nfempparcod")};
+                                             InteiroCampo(despesas, "nfodforparcod"), InteiroCampo(nf, "nfempparcod"),
+                                             nfcod};
                 const auto docs = AbreConsulta(
                     QStringLiteral("select cdedoccod from cde join cpr on cdecprpgcprcod=cprcod and "
-                                   "cdecprpgcprempparcod=cprempparcod where cprdocnum=:0 and cprdocserie=:1 and "
-                                   "cprparcod=:2 and cprempparcod=:3 "),
+                                   "cdecprpgcprempparcod=cprempparcod where ") + daDespesa,
                     documento);
                 for (; !docs->Eof(); docs->Next()) {
                     const QVariantList chave{InteiroCampo(*docs, "cdedoccod"), InteiroCampo(nf, "nfempparcod")};
@@ -527,13 +537,10 @@ void TServicoNFImportacao::ExcluirNota()
                                chave);
                     ExecutaSQL(QStringLiteral("delete from doc where doccod=:0 and docempparcod =:1"), chave);
                 }
-                ExecutaSQL(QStringLiteral("delete from cprpg where cprpgcprcod in (select cprcod from cpr where "
-                                          "cprdocnum = :0 and cprdocserie = :1 and cprparcod = :2 and cprempparcod = "
-                                          ":3) and cprpgcprempparcod = :4"),
+                ExecutaSQL(QStringLiteral("delete from cprpg where cprpgcprcod in (select cprcod from cpr where ")
+                               + daDespesa + QStringLiteral(") and cprpgcprempparcod = :5"),
                            documento + QVariantList{InteiroCampo(nf, "nfempparcod")});
-                ExecutaSQL(QStringLiteral("delete from cpr where cprdocnum = :0 and cprdocserie = :1 and cprparcod = "
-                                          ":2 and cprempparcod = :3"),
-                           documento);
+                ExecutaSQL(QStringLiteral("delete from cpr where ") + daDespesa, documento);
             });
         ExecutaSQL(QStringLiteral("update nf set nfsta = 'EX' where nfcod = :0 and nfempparcod = :1"),
                    QVariantList{nfcod, empresa});
