@@ -513,34 +513,14 @@ void TServicoNFImportacao::ExcluirNota()
         // name it (cprnfcod).
         kv::ExcluiPagarNota(nfcod, empresa);
         // An expense payable stored before it named the invoice is found by
-        // its document, and only among the expense payables that name no
-        // other invoice: another payable of the same supplier, number and
-        // series (a goods entry's, another invoice's expense) is not this
-        // invoice's.
+        // its document, among the expense payables that name no invoice.
         TQuery &despesas = DM->QNFOD;
-        const QString daDespesa = QStringLiteral(
-            "cprdocnum = :0 and cprdocserie = :1 and cprparcod = :2 and cprempparcod = :3 and cprmodg = 'OD' and "
-            "(cprnfcod is null or cprnfcod = :4)");
         if (despesas.Active() && !despesas.IsEmpty())
             kv::PercorreLinhas(despesas, [&] {
-                const QVariantList documento{InteiroCampo(despesas, "nfodnum"), TextoCampo(despesas, "nfodserie"),
-                                             InteiroCampo(despesas, "nfodforparcod"), InteiroCampo(nf, "nfempparcod"),
-                                             nfcod};
-                const auto docs = AbreConsulta(
-                    QStringLiteral("select cdedoccod from cde join cpr on cdecprpgcprcod=cprcod and "
-                                   "cdecprpgcprempparcod=cprempparcod where ") + daDespesa,
-                    documento);
-                for (; !docs->Eof(); docs->Next()) {
-                    const QVariantList chave{InteiroCampo(*docs, "cdedoccod"), InteiroCampo(nf, "nfempparcod")};
-                    ExecutaSQL(QStringLiteral("delete from docs where docsdoccod=:0 and docsdocempparcod=:1"), chave);
-                    ExecutaSQL(QStringLiteral("delete from cde where cdedoccod=:0 and cdecprpgcprempparcod =:1 "),
-                               chave);
-                    ExecutaSQL(QStringLiteral("delete from doc where doccod=:0 and docempparcod =:1"), chave);
-                }
-                ExecutaSQL(QStringLiteral("delete from cprpg where cprpgcprcod in (select cprcod from cpr where ")
-                               + daDespesa + QStringLiteral(") and cprpgcprempparcod = :5"),
-                           documento + QVariantList{InteiroCampo(nf, "nfempparcod")});
-                ExecutaSQL(QStringLiteral("delete from cpr where ") + daDespesa, documento);
+                kv::ExcluiPagarDocumentoEntrada(nfcod, InteiroCampo(nf, "nfempparcod"),
+                                                InteiroCampo(despesas, "nfodforparcod"),
+                                                InteiroCampo(despesas, "nfodnum"), TextoCampo(despesas, "nfodserie"),
+                                                QStringLiteral("OD"));
             });
         ExecutaSQL(QStringLiteral("update nf set nfsta = 'EX' where nfcod = :0 and nfempparcod = :1"),
                    QVariantList{nfcod, empresa});

@@ -258,6 +258,28 @@ TEST_F(GravacaoPedido, DeletionReversesEverythingTheSaveDidAndReopensTheOrder)
               "0.00 0.00 - 0.00");
 }
 
+TEST_F(GravacaoPedido, DeletionTakesTheEntrysOwnPayablesNotAnotherOfTheSameDocument)
+{
+    // The supplier's payable of number 4711, series 1, of another entry, and
+    // a goods payable of the expense's supplier with the expense's number 88.
+    tdb.exec("insert into cpr (cprempparcod, cprcod, cprtipo, cprmodg, cprparcod, cprdocnum, cprdocserie, cprnfcod, "
+             "cprvt) values (10, 9001, 'CPF', 'NF', 20, 4711, '1', 999, 100), (10, 9002, 'CPF', 'NF', 21, 88, '1', "
+             "null, 70); insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgv, cprpgsta, cprpgdvenc) "
+             "values (10, 9001, 1, 100, 'E', '2026-07-10'), (10, 9002, 1, 70, 'E', '2026-07-10')");
+    preparaEntrada();
+    ASSERT_TRUE(grava());
+    ASSERT_EQ(q("select count(*) from cpr where cprcod < 9000 and cprnfcod is not null"),
+              q("select count(*) from cpr where cprcod < 9000"));
+    kv::ModalScript script;
+    script.press("&Sim");
+    script.press("&OK");
+    f->tbExcluirClick();
+    EXPECT_EQ(script.last().text.section('\n', 1), "Nota Excluída.");
+    EXPECT_EQ(q("select string_agg(cprcod::text, ' ' order by cprcod) from cpr"), "9001 9002");
+    EXPECT_EQ(q("select string_agg(cprpgcprcod || ' ' || cprpgv, '; ' order by cprpgcprcod) from cprpg"),
+              "9001 100; 9002 70");
+}
+
 // The entry's stock moves by movements that name it, its blocked stock is
 // what the recount counts (a recount on the way keeps it), and its deletion
 // takes out exactly what those movements put in.
