@@ -146,6 +146,13 @@ QString MensagemPedidoNaoAberto(int pedido)
         .arg(pedido);
 }
 
+QString MensagemPedidoAlterado(int pedido)
+{
+    return QStringLiteral("O pedido %1 foi alterado em outra estação depois que foi escolhido. Escolha-o novamente. "
+                          "Nada foi gravado.")
+        .arg(pedido);
+}
+
 QStringList PartesEstoqueItem(const DadosOperacao &op)
 {
     // The quantities move by the entry's movement and the blocked stock by
@@ -246,6 +253,22 @@ EntradaGravada GravaEntradaPedido(const GravacaoEntradaPedido &g)
         // The order first: a second workstation receiving it waits here for
         // the first and then finds it no longer open.
         if (g.Pedido > 0) {
+            // The order as the screen read it: lines or instalments changed
+            // on the order screen since would be received as they were.
+            // Read after the order's row lock: a workstation saving it
+            // meanwhile has committed by then.
+            if (!g.VersaoPedido.isEmpty()) {
+                const QString status = RetornaValor(QStringLiteral("select pcsta from pc where pccod = :0 and "
+                                                                   "pcempparcod = :1 for update"),
+                                                    QVariantList{g.Pedido, CodigoEmpresa})
+                                           .toString()
+                                           .trimmed();
+                if (status != QLatin1String("AA"))
+                    throw Exception(MensagemPedidoNaoAberto(g.Pedido));
+                if (RetornaValor(QStringLiteral("select f_pedido_compra_versao(:0)"), g.Pedido).toString()
+                    != g.VersaoPedido)
+                    throw Exception(MensagemPedidoAlterado(g.Pedido));
+            }
             Decimal valor;
             for (const LinhaRecebida &l : g.LinhasPedido)
                 valor += l.valor;

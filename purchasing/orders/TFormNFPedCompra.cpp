@@ -391,7 +391,9 @@ void TFormNFPedCompra::montaDatasets()
             "order by nfpgcod");
     prepara(QueryNFOD, DsNFOD, "QueryNFOD",
             "select * from nfod where nfodnfnum=:0 and nfodnfserie=:1 and nfodnfparcod=:2 and nfodnfempparcod=:3");
-    prepara(QueryPC, DsPC, "QueryPC", "select * from pc where pccod=:0 and pcempparcod=:1");
+    // With what the order is as stored when chosen, which the save compares.
+    prepara(QueryPC, DsPC, "QueryPC",
+            "select *, f_pedido_compra_versao(pccod) as pcversao from pc where pccod=:0 and pcempparcod=:1");
     prepara(QueryPCI, DsPCI, "QueryPCI", "select * from pci where (pcipccod=:0) and (pcipcempparcod =:1) order by pciprocod");
     DsPCI.AutoEdit = true;
 }
@@ -1407,6 +1409,8 @@ bool TFormNFPedCompra::tbGravarClick()
                                   kv::ValorColuna(l, QStringLiteral("pciqtdeent")),
                                   kv::ValorColuna(l, QStringLiteral("pciprcompra"))});
     g.Pedido = EditPed->Text().trimmed().isEmpty() ? 0 : StrToInt(EditPed->Text().trimmed());
+    if (QueryPC.Active() && !QueryPC.IsEmpty())
+        g.VersaoPedido = QueryPC.FieldByName(QStringLiteral("pcversao"))->AsString();
     g.Operacao = m_operacao;
     g.ControleLote = m_controleLote;
     g.Lotes = Lotes;

@@ -234,6 +234,26 @@ TEST_F(GravacaoPedido, TheSecondOfTwoWorkstationsReceivingTheOrderIsRefusedWithN
     EXPECT_EQ(f->QueryNF.State(), dsInsert);
 }
 
+TEST_F(GravacaoPedido, AnOrderAlteredSinceItWasChosenIsRefusedWithNothingWritten)
+{
+    preparaEntrada();
+    // The order screen saves the order meanwhile: 12 bales of rice.
+    tdb.exec("update pci set pciqtde = 12, pciprcompra = 720 where pcipccod = 500 and pciprocod = 1; "
+             "update pc set pcalthorario = now() where pccod = 500");
+    kv::ModalScript script;
+    script.press("&OK");
+    EXPECT_FALSE(f->tbGravarClick());
+    EXPECT_EQ(script.last().text.section('\n', 1), kv::MensagemPedidoAlterado(500));
+    EXPECT_EQ(q("select (select count(*) from nf) || ' ' || (select count(*) from cpr) || ' ' || (select pcsta from pc "
+                "where pccod = 500) || ' ' || (select sum(estqtde)::numeric(10,2) from est where estprocod in (1, 2))"),
+              "0 0 AA 200.00");
+    EXPECT_EQ(f->QueryNF.State(), dsInsert);
+    // Chosen again, the order as it is now is received.
+    preparaEntrada();
+    EXPECT_TRUE(grava());
+    EXPECT_EQ(q("select pcsta from pc where pccod = 500"), "FT");
+}
+
 TEST_F(GravacaoPedido, DeletionReversesEverythingTheSaveDidAndReopensTheOrder)
 {
     const QString antes = estado();
