@@ -11,6 +11,7 @@
 #include "purchasing/entry/ExclusaoEntrada.h"
 #include "purchasing/entry/PagarEntrada.h"
 #include "purchasing/entry/TPoliticaCustoMedio.h"
+#include "purchasing/orders/PedidoCompra.h"
 #include "registers/RotinasCadastros.h"
 #include "sales/orders/RotinasPedido.h"
 
@@ -258,16 +259,14 @@ EntradaGravada GravaEntradaPedido(const GravacaoEntradaPedido &g)
             // Read after the order's row lock: a workstation saving it
             // meanwhile has committed by then.
             if (!g.VersaoPedido.isEmpty()) {
-                const QString status = RetornaValor(QStringLiteral("select pcsta from pc where pccod = :0 and "
-                                                                   "pcempparcod = :1 for update"),
-                                                    QVariantList{g.Pedido, CodigoEmpresa})
-                                           .toString()
-                                           .trimmed();
-                if (status != QLatin1String("AA"))
+                switch (TravaPedidoCompra(g.Pedido, CodigoEmpresa, g.VersaoPedido)) {
+                case SituacaoPedidoCompra::NaoAberto:
                     throw Exception(MensagemPedidoNaoAberto(g.Pedido));
-                if (RetornaValor(QStringLiteral("select f_pedido_compra_versao(:0)"), g.Pedido).toString()
-                    != g.VersaoPedido)
+                case SituacaoPedidoCompra::Alterado:
                     throw Exception(MensagemPedidoAlterado(g.Pedido));
+                case SituacaoPedidoCompra::Aberto:
+                    break;
+                }
             }
             Decimal valor;
             for (const LinhaRecebida &l : g.LinhasPedido)

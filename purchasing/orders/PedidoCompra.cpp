@@ -94,6 +94,23 @@ namespace kv {
 
 using pedidocompra::campo;
 
+SituacaoPedidoCompra TravaPedidoCompra(int pedido, int empresa, const QString &versao)
+{
+    // Each read its own statement after the lock: a workstation that held
+    // the row has committed by then, and what it wrote is seen.
+    const QString status = RetornaValor(QStringLiteral("select pcsta from pc where pccod = :0 and pcempparcod = :1 for "
+                                                       "update"),
+                                        QVariantList{pedido, empresa})
+                               .toString()
+                               .trimmed();
+    if (status != QLatin1String("AA"))
+        return SituacaoPedidoCompra::NaoAberto;
+    if (!versao.isEmpty()
+        && RetornaValor(QStringLiteral("select f_pedido_compra_versao(:0)"), pedido).toString() != versao)
+        return SituacaoPedidoCompra::Alterado;
+    return SituacaoPedidoCompra::Aberto;
+}
+
 PedidoCompra::PedidoCompra(TDMPC &dm) : DM(dm) {}
 
 void PedidoCompra::TratarEstoqueCompra() const
@@ -440,21 +457,23 @@ bool PedidoCompra::Gravar(const QString &observacao, const QString &descricaoCob
     const bool novo = pc.UpdateStatus() == usInserted;
     TControleTransacao::IniciarTransacao(this);
     try {
-        // An order another workstation received or deleted meanwhile is
-        // not written over; the lock keeps it so until the commit.
-        if (!novo
-            && !ExisteRegistro(QStringLiteral("select pccod from pc where pccod=:0 and pcempparcod=:1 and pcsta = 'AA' "
-                                              "for update"),
-                               QVariantList{campo(pc, "pccod")->AsInteger(), campo(pc, "pcempparcod")->AsInteger()}))
-            throw Exception(QStringLiteral("Gravação Cancelada! Este pedido não mais está disponível para alteração."));
-        // Nor is an order another workstation saved since this screen read
-        // it: its header, totals and lines would go over what was saved.
-        if (!novo
-            && RetornaValor(QStringLiteral("select f_pedido_compra_versao(:0)"), campo(pc, "pccod")->AsInteger())
-                       .toString()
-                   != campo(pc, "pcversao")->AsString())
-            throw Exception(QStringLiteral("Gravação Cancelada! Este pedido foi alterado em outra estação depois que "
-                                           "foi carregado. Consulte-o novamente."));
+        // An order another workstation received, deleted or saved since
+        // this screen read it is not written over (its header, totals and
+        // lines would go over what was saved); the lock keeps it so until
+        // the commit.
+        if (!novo) {
+            switch (TravaPedidoCompra(campo(pc, "pccod")->AsInteger(), campo(pc, "pcempparcod")->AsInteger(),
+                                      campo(pc, "pcversao")->AsString())) {
+            case SituacaoPedidoCompra::NaoAberto:
+                throw Exception(
+                    QStringLiteral("Gravação Cancelada! Este pedido não mais está disponível para alteração."));
+            case SituacaoPedidoCompra::Alterado:
+                throw Exception(QStringLiteral("Gravação Cancelada! Este pedido foi alterado em outra estação depois "
+                                               "que foi carregado. Consulte-o novamente."));
+            case SituacaoPedidoCompra::Aberto:
+                break;
+            }
+        }
         pc.ApplyUpdates();
         atribuirCodigo(DM.QueryPCI, "pcipccod", "pcipcempparcod");
         DM.QueryPCI.ApplyUpdates();
