@@ -110,6 +110,38 @@ TEST(EntradaPedidoItens, EachValueIsProratedByTheReceivedShareAndEachRateKept)
     }
 }
 
+TEST(EntradaPedidoItens, AShareOfTheOrderIsInCentsAndTheHeaderSpreadAddsUpOverTheLines)
+{
+    // One of seven received on three lines: 600.00 / 7 is 85.71, as the
+    // supplier's invoice line carries it, and the header is the sum of such
+    // lines.
+    const std::vector<QVariantMap> linhas(3, linhaPedido("1", "7"));
+    const auto r = kv::GeraItensDoPedido(linhas, 500, 10, 20);
+    ASSERT_EQ(r.itens.size(), 3u);
+    for (const char *coluna : prorateadas) {
+        const Decimal valor = kv::ValorColuna(r.itens[0], coluna);
+        EXPECT_EQ(valor, valor.round(2)) << coluna;
+    }
+    EXPECT_EQ(kv::ValorColuna(r.itens[0], "nfivt"), d("85.71"));
+    EXPECT_EQ(kv::ValorColuna(r.itens[0], "nfivdesc"), d("0.86"));
+    const kv::TotaisNotaPedido t = kv::TotalizaNota(r.itens);
+    EXPECT_EQ(t.nfvp, d("257.13"));
+    EXPECT_EQ(t.nfvc, d("303.84"));
+
+    // The header's freight of 10.00 over three equal lines: the cent left over
+    // goes to one of them.
+    std::vector<QVariantMap> itens = r.itens;
+    kv::RateiaDespesasItens(itens, {{"nfvp", t.nfvp.toVariant()}, {"nfvf", v("10")}, {"nfvodesp", v("0.02")}},
+                            Decimal());
+    QStringList fretes, despesas;
+    for (const QVariantMap &i : itens) {
+        fretes << kv::ValorColuna(i, "nfi_frete").toString();
+        despesas << kv::ValorColuna(i, "nfivdesprat").toString();
+    }
+    EXPECT_EQ(fretes.join(u' '), "3.34 3.33 3.33");
+    EXPECT_EQ(despesas.join(u' '), "0 0.01 0.01");
+}
+
 TEST(EntradaPedidoItens, LinesWithoutReceivedQuantityGiveNoItemAndTheCalculationRepeats)
 {
     const auto nada = kv::GeraItensDoPedido({linhaPedido("0"), linhaPedido("")}, 500, 10, 20);
