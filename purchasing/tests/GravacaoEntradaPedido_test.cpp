@@ -463,6 +463,7 @@ TEST_F(GravacaoPedido, AStoredEntryPrintsAsTextOrAsTheReport)
              "funempparcod) values (101, 10); update conf set conf_usa_controledelote = 'N', conf_critica_tfrete = 'N' where confempparcod = 10");
     QString tipo = "JATO";
     QStringList rascunhos;
+    QString impresso;
     kv::EscolheTipoImpressoraHook = [&] { return tipo; };
     kv::MostraEscolhaImpressora = [](const QString &) {
         kv::EscolhaImpressora e;
@@ -472,6 +473,7 @@ TEST_F(GravacaoPedido, AStoredEntryPrintsAsTextOrAsTheReport)
     };
     kv::ImprimeRascunhoHook = [&](const QString &sql, const QString &porta, bool anuncia, bool segundaVia, bool quinto) {
         rascunhos << sql.section(" and ", 3) + " @ " + porta + QString(" %1%2%3").arg(int(anuncia)).arg(int(segundaVia)).arg(int(quinto));
+        impresso = sql;
     };
     kv::test::ImpressaoRave impressao;
     {
@@ -501,6 +503,13 @@ TEST_F(GravacaoPedido, AStoredEntryPrintsAsTextOrAsTheReport)
     ASSERT_EQ(rascunhos.size(), 1);
     EXPECT_EQ(rascunhos[0], "nfempparcod = 10 and nfparcod = 20 and nfserie = 'AB' and nfnum = 4711 Order by "
                             "nfpvcarcod,nfparcod,nfnum @ LPT1 100");
+    // The text layouts read the entry's ICMS, products and total under these
+    // names: the statement gives them as this entry stored them.
+    const QString totais = "nfbcicms::numeric(10,2) || ' ' || nfvicms::numeric(10,2) || ' ' || nfvp::numeric(10,2) || "
+                           "' ' || nfvc::numeric(10,2) || ' ' || nfdemi";
+    EXPECT_EQ(q("select " + totais + " from (" + impresso + ") t"),
+              q("select " + totais + " from nf where nfnum = 4711 and nfempparcod = 10"));
+    EXPECT_NE(q("select " + totais + " from nf where nfnum = 4711 and nfempparcod = 10"), "");
     kv::EscolheTipoImpressoraHook = nullptr;
     kv::MostraEscolhaImpressora = nullptr;
     kv::ImprimeRascunhoHook = nullptr;
