@@ -3,7 +3,10 @@
 // finds each product by its barcode among the invoice's saleable packagings
 // and records the counted and returned quantities, never seeing the invoiced
 // ones; a supervisor approves the count, after which it is no longer found.
-// Each counted line is written at once, as the checker launches it.
+// Each counted line is written at once, as the checker launches it. Every
+// write is refused (MensagemContagemNaoPendente) with nothing written once
+// the count is no longer pending: approved, or its entry deleted, on another
+// workstation since this one opened it.
 
 #include "platform/db/Decimal.h"
 
