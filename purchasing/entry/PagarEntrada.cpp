@@ -16,6 +16,7 @@
 #include "purchasing/entry/CamposEntrada.h"
 #include "purchasing/entry/DespesasEntrada.h"
 #include "purchasing/entry/PercorreLinhas.h"
+#include "registers/RotinasCadastros.h"
 
 #include <QVariantList>
 
@@ -320,30 +321,15 @@ int LancaPagarDespesa(const TDataSet &despesa, const DadosPagarEntrada &d)
     return t.codigo;
 }
 
-void ExcluiPagarDocumentoEntrada(int nfcod, int empresa, int parceiro, int numero, const QString &serie,
-                                 const QString &modelo)
+QString PagarDaEntrada(QVariantList &valores, int nfcod, int empresa)
 {
-    const QString doDocumento = QStringLiteral(
-        "cprparcod = :0 and cprdocnum = :1 and cprdocserie = :2 and cprempparcod = :3 and (cprnfcod = :4 or "
-        "(cprnfcod is null and cprmodg = :5))");
-    const QVariantList chave{parceiro, numero, serie, empresa, nfcod, modelo};
-    const auto documentos = AbreConsulta(QStringLiteral("select cdedoccod from cde join cpr on cdecprpgcprcod=cprcod and "
-                                                        "cdecprpgcprempparcod=cprempparcod where ")
-                                             + doDocumento,
-                                         chave);
-    QVariantList codigos;
-    for (; !documentos->Eof(); documentos->Next())
-        codigos << documentos->Fields()[0]->Value();
-    for (const QVariant &doc : codigos) {
-        const QVariantList d{doc, empresa};
-        ExecutaSQL(QStringLiteral("delete from docs where docsdoccod=:0 and docsdocempparcod=:1"), d);
-        ExecutaSQL(QStringLiteral("delete from cde where cdedoccod=:0 and cdecprpgcprempparcod =:1 "), d);
-        ExecutaSQL(QStringLiteral("delete from doc where doccod=:0 and docempparcod =:1"), d);
-    }
-    ExecutaSQL(QStringLiteral("delete from cprpg where cprpgcprcod in (select cprcod from cpr where ") + doDocumento
-                   + QStringLiteral(") and cprpgcprempparcod = :6"),
-               chave + QVariantList{empresa});
-    ExecutaSQL(QStringLiteral("delete from cpr where ") + doDocumento, chave);
+    QString sql = QStringLiteral("cprempparcod = ") + ParametroSQL(valores, empresa);
+    sql += QStringLiteral(" and exists (select 1 from nf where nfcod = ") + ParametroSQL(valores, nfcod);
+    sql += QStringLiteral(" and (cprnfcod = nfcod or (cprnfcod is null and ((cprmodg = 'NF' and cprparcod = nfparcod "
+                          "and cprdocnum = nfnum and cprdocserie = nfserie) or (cprmodg = 'OD' and exists (select 1 "
+                          "from nfod where nfodnfcod = nfcod and nfodforparcod = cprparcod and nfodnum = cprdocnum "
+                          "and nfodserie = cprdocserie))))))");
+    return sql;
 }
 
 } // namespace kv

@@ -15,6 +15,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QVariantList>
 
 class TDataSet;
 class TQuery;
@@ -91,14 +92,13 @@ int LancaPagarEntrada(TDataSet &parcelas, const DadosPagarEntrada &d, bool autor
 // one instalment, always with its document, whatever the authorisation.
 int LancaPagarDespesa(const TDataSet &despesa, const DadosPagarEntrada &d);
 
-// Deleting an entry: the payables of one of its documents (its own, model
-// 'NF', or one of its other expenses, 'OD'), with their instalments,
-// documents, links and history. A payable is the document's when it names
-// the entry (`cprnfcod`), or, stored before payables named their entry,
-// when it has the document's supplier, number, series and model and names
-// no entry: another payable of the same supplier, number and series (a
-// goods entry's, another entry's expense) is left alone.
-void ExcluiPagarDocumentoEntrada(int nfcod, int empresa, int parceiro, int numero, const QString &serie,
-                                 const QString &modelo);
+// The payables an entry's deletion takes, as a condition on `cpr` whose
+// parameters are appended to `valores`: those naming the entry
+// (`cprnfcod`), and, stored before payables named their entry, those naming
+// none with the entry's own supplier, number and series (model 'NF') or one
+// of its other expenses' (model 'OD'). Another payable of the same
+// supplier, number and series (a goods entry's, another entry's expense) is
+// not the entry's. The deletion's check and the deletion both ask it.
+QString PagarDaEntrada(QVariantList &valores, int nfcod, int empresa);
 
 } // namespace kv

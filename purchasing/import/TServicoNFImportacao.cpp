@@ -509,19 +509,8 @@ void TServicoNFImportacao::ExcluirNota()
             lotes.Operacao = op;
             kv::BaixaLotesEntrada(lotes);
         }
-        // The invoice's payables and those of its expense documents, which
-        // name it (cprnfcod).
+        // The invoice's payables and those of its expense documents.
         kv::ExcluiPagarNota(nfcod, empresa);
-        // An expense payable stored before it named the invoice is found by
-        // its document, among the expense payables that name no invoice.
-        TQuery &despesas = DM->QNFOD;
-        if (despesas.Active() && !despesas.IsEmpty())
-            kv::PercorreLinhas(despesas, [&] {
-                kv::ExcluiPagarDocumentoEntrada(nfcod, InteiroCampo(nf, "nfempparcod"),
-                                                InteiroCampo(despesas, "nfodforparcod"),
-                                                InteiroCampo(despesas, "nfodnum"), TextoCampo(despesas, "nfodserie"),
-                                                QStringLiteral("OD"));
-            });
         ExecutaSQL(QStringLiteral("update nf set nfsta = 'EX' where nfcod = :0 and nfempparcod = :1"),
                    QVariantList{nfcod, empresa});
         ExecutaSQL(QStringLiteral("select f_tratar_bloqueada(:0)"), empresa);

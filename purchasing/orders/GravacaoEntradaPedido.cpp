@@ -524,15 +524,8 @@ void ExcluiEntradaPedido(const ChaveEntradaPedido &k, int pedido)
                                   "and nfiltnfempparcod = :3"),
                    chave);
 
-        // The entry's payables and those of its other expenses, each found by
-        // the entry it names, or by its own document where it names none.
-        ExcluiPagarDocumentoEntrada(nfcod, k.empresa, k.parceiro, k.numero, k.serie, QStringLiteral("NF"));
-        auto qd = AbreConsulta(QStringLiteral("select nfodforparcod, nfodnum, nfodserie from nfod where nfodnfnum = :0 and "
-                                              "nfodnfserie = :1 and nfodnfparcod = :2 and nfodnfempparcod = :3"),
-                               chave);
-        for (; !qd->Eof(); qd->Next())
-            ExcluiPagarDocumentoEntrada(nfcod, k.empresa, qd->Fields()[0]->AsInteger(), qd->Fields()[1]->AsInteger(),
-                                        qd->Fields()[2]->AsString().trimmed(), QStringLiteral("OD"));
+        // The entry's payables and those of its other expenses.
+        ExcluiPagarNota(nfcod, k.empresa);
         for (const char *sql :
              {"delete from nfod where nfodnfnum = :0 and nfodnfserie = :1 and nfodnfparcod = :2 and nfodnfempparcod = :3",
               "delete from nfpg where nfpgnfnum = :0 and nfpgnfserie = :1 and nfpgnfparcod = :2 and nfpgnfempparcod = :3",

@@ -280,12 +280,15 @@ TEST_F(GravacaoPedido, DeletionReversesEverythingTheSaveDidAndReopensTheOrder)
 
 TEST_F(GravacaoPedido, DeletionTakesTheEntrysOwnPayablesNotAnotherOfTheSameDocument)
 {
-    // The supplier's payable of number 4711, series 1, of another entry, and
-    // a goods payable of the expense's supplier with the expense's number 88.
+    // The supplier's payable of number 4711, series 1, of another entry,
+    // already paid, and a goods payable of the expense's supplier with the
+    // expense's number 88: neither holds the deletion back nor goes with it.
     tdb.exec("insert into cpr (cprempparcod, cprcod, cprtipo, cprmodg, cprparcod, cprdocnum, cprdocserie, cprnfcod, "
              "cprvt) values (10, 9001, 'CPF', 'NF', 20, 4711, '1', 999, 100), (10, 9002, 'CPF', 'NF', 21, 88, '1', "
              "null, 70); insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgv, cprpgsta, cprpgdvenc) "
-             "values (10, 9001, 1, 100, 'E', '2026-07-10'), (10, 9002, 1, 70, 'E', '2026-07-10')");
+             "values (10, 9001, 1, 100, 'E', '2026-07-10'), (10, 9002, 1, 70, 'E', '2026-07-10'); insert into doc "
+             "(docempparcod, doccod, docsta, docv) values (10, 9101, 'BA', 100); insert into cde "
+             "(cdecprpgcprempparcod, cdecprpgcprcod, cdecprpgcod, cdedoccod) values (10, 9001, 1, 9101)");
     preparaEntrada();
     ASSERT_TRUE(grava());
     ASSERT_EQ(q("select count(*) from cpr where cprcod < 9000 and cprnfcod is not null"),
@@ -298,6 +301,7 @@ TEST_F(GravacaoPedido, DeletionTakesTheEntrysOwnPayablesNotAnotherOfTheSameDocum
     EXPECT_EQ(q("select string_agg(cprcod::text, ' ' order by cprcod) from cpr"), "9001 9002");
     EXPECT_EQ(q("select string_agg(cprpgcprcod || ' ' || cprpgv, '; ' order by cprpgcprcod) from cprpg"),
               "9001 100; 9002 70");
+    EXPECT_EQ(q("select string_agg(doccod || ' ' || docsta, '; ') from doc where doccod > 9000"), "9101 BA");
 }
 
 // The entry's stock moves by movements that name it, its blocked stock is
