@@ -16,10 +16,11 @@ namespace kv {
 
 namespace {
 
-// How an entry item column comes from its order line: copied as it stands,
-// or multiplied by the received share; a money value then in cents, as the
-// supplier's invoice line carries it.
-enum class Origem { Copia, Valor, Taxa };
+// How an entry item column comes from its order line: copied as it stands
+// (a rate or a percentage, whatever share was received), or a money value
+// multiplied by the received share, in cents as the supplier's invoice line
+// carries it.
+enum class Origem { Copia, Valor };
 struct ColunaItem {
     const char *nfi;
     const char *pci;
@@ -47,13 +48,13 @@ constexpr ColunaItem colunasItem[] = {
     {"nfigtcst", "pcigtcst", Origem::Copia},
     {"nfigtcfopcod", "pcigtcfopcod", Origem::Copia},
     {"nfivdespnrat", "pci_custoadic_desp_fin", Origem::Valor},
-    {"nfipercbonpr", "pci_custoadic_bon_prod", Origem::Taxa},
-    {"nfipercbonfi", "pci_custoadic_bon_valor", Origem::Taxa},
+    {"nfipercbonpr", "pci_custoadic_bon_prod", Origem::Copia},
+    {"nfipercbonfi", "pci_custoadic_bon_valor", Origem::Copia},
     {"nfivendor", "pcivendor", Origem::Copia},
     {"nfigtpauta", "pcigtpauta", Origem::Copia},
     {"nfigtpautaret", "pcigtpautaret", Origem::Copia},
-    {"nfigtpercrbcicms", "pci_valor_gtpercrbcicms", Origem::Taxa},
-    {"nfigtpercrbcicmsret", "pci_valor_gtpercrbcicmsret", Origem::Taxa},
+    {"nfigtpercrbcicms", "pci_valor_gtpercrbcicms", Origem::Copia},
+    {"nfigtpercrbcicmsret", "pci_valor_gtpercrbcicmsret", Origem::Copia},
     {"nfigtaliqiva", "pci_subtrib_perc_iva", Origem::Copia},
     {"nfigtaliqicmsret", "pci_subtrib_perc_subtrib", Origem::Copia},
     {"nfigtcsosncod", "pcigtcsosncod", Origem::Copia},
@@ -212,7 +213,7 @@ ItensDoPedido GeraItensDoPedido(const std::vector<QVariantMap> &linhasPedido, in
             // Multiplied before dividing: the whole quantity copies the value
             // exactly.
             const Decimal parte = ValorColuna(linha, c(col.pci)).multiply(entrada).divide(pedida);
-            item.insert(c(col.nfi), (col.origem == Origem::Valor ? Arredonda2Par(parte) : parte).toVariant());
+            item.insert(c(col.nfi), Arredonda2Par(parte).toVariant());
         }
         item.insert(c("nfinfempparcod"), empresa);
         item.insert(c("nfinfparcod"), parceiro);

@@ -36,7 +36,9 @@ QVariantMap linhaPedido(const char *entrada, const char *pedida = "10")
             {"pci_custo_vipi", v("60")},   {"pcigtcst", "010"},         {"pcigtcfopcod", 1102},
             {"pci_custoadic_desp_fin", v("2")}, {"pcivendor", v("1.5")}, {"pcigtpauta", v("0")},
             {"pci_subtrib_perc_iva", v("40")}, {"pci_subtrib_perc_subtrib", v("18")},
-            {"pcipis", v("1.65")},         {"pcipis_cst", "50"},        {"pcicofins", v("7.6")}};
+            {"pcipis", v("1.65")},         {"pcipis_cst", "50"},        {"pcicofins", v("7.6")},
+            {"pci_custoadic_bon_prod", v("2")}, {"pci_custoadic_bon_valor", v("1.5")},
+            {"pci_valor_gtpercrbcicms", v("33.33")}, {"pci_valor_gtpercrbcicmsret", v("20")}};
 }
 
 const char *prorateadas[] = {"nfivt", "nfi_frete", "nfi_seguro", "nfivbcicms", "nfivoutros", "nfivbcicmsret",
@@ -105,6 +107,12 @@ TEST(EntradaPedidoItens, EachValueIsProratedByTheReceivedShareAndEachRateKept)
         EXPECT_EQ(kv::ValorColuna(i, "nfialiqicms"), d("18"));
         EXPECT_EQ(kv::ValorColuna(i, "nfivendor"), d("1.5"));
         EXPECT_EQ(kv::ValorColuna(i, "nfigtaliqiva"), d("40"));
+        // Percentages of bonus and of base reduction are rates: the share
+        // received does not change them.
+        EXPECT_EQ(kv::ValorColuna(i, "nfipercbonpr"), d("2")) << c.entrada;
+        EXPECT_EQ(kv::ValorColuna(i, "nfipercbonfi"), d("1.5")) << c.entrada;
+        EXPECT_EQ(kv::ValorColuna(i, "nfigtpercrbcicms"), d("33.33")) << c.entrada;
+        EXPECT_EQ(kv::ValorColuna(i, "nfigtpercrbcicmsret"), d("20")) << c.entrada;
         EXPECT_EQ(i.value("nfigtcst").toString(), "010");
         EXPECT_EQ(i.value("nfipis_cst").toString(), "50");
     }
