@@ -7,6 +7,7 @@
 #include "core/TControleTransacao.h"
 #include "core/TFormL.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/TDatabase.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ModalScript.h"
@@ -18,9 +19,12 @@
 #include "purchasing/entry/TServicoLancarEntradaCega.h"
 #include "purchasing/tests/ApoioEntrada.h"
 #include "shell/RegistroTelas.h"
+#include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -159,6 +163,29 @@ TEST_F(ContagemCega, ACountApprovedOrDeletedElsewhereSinceItWasOpenedGetsNothing
             EXPECT_EQ(contagem(), depois);
             EXPECT_EQ(TControleTransacao::Dono(), nullptr);
         }
+}
+
+// A line counted while another workstation approves the count: it waits
+// for the approval and is then refused, nothing written.
+TEST_F(ContagemCega, ALineCountedWhileAnotherWorkstationApprovesWaitsAndIsRefused)
+{
+    auto c = kv::EntradaCega::Abre(900);
+    ASSERT_TRUE(c);
+    TDatabase estacaoB;
+    estacaoB.SetConnectionString(tdb.conninfo());
+    estacaoB.Open();
+    estacaoB.StartTransaction();
+    estacaoB.Execute(QStringLiteral("update entrcega set entrcegasta = 'A' where entrcegacodigo = %1").arg(codigo));
+    std::thread terminaB([&] {
+        kv::test::waitForLockWaiter(tdb);
+        estacaoB.Commit();
+    });
+    EXPECT_EQ(falha([&] { c->LancaItem(1, 11, QStringLiteral("0"), QStringLiteral("4")); }),
+              QString::fromUtf8(kv::MensagemContagemNaoPendente));
+    terminaB.join();
+    EXPECT_EQ(noBanco("select string_agg(trim_scale(entrcegaiqtdeconfer)::text, ',' order by entrcegaiprocod) from "
+                      "entrcegai"),
+              "0,0");
 }
 
 struct TelaEntrCega : ContagemCega {
