@@ -262,15 +262,19 @@ void TFormEntrCega::recusa(const QString &mensagem)
 {
     if (m_contagem) {
         const auto atual = kv::EntradaCega::Abre(m_contagem->Nota());
-        if (!atual || atual->Codigo() != m_contagem->Codigo()) {
-            m_contagem.reset();
-            m_editando = false;
-            QueryConferidos.Close();
-            limpaPainel();
-            habilita();
-        }
+        if (!atual || atual->Codigo() != m_contagem->Codigo())
+            largaContagem();
     }
     Mensagem(mensagem, 4);
+}
+
+void TFormEntrCega::largaContagem()
+{
+    m_contagem.reset();
+    m_editando = false;
+    QueryConferidos.Close();
+    limpaPainel();
+    habilita();
 }
 
 void TFormEntrCega::LancaItem()
@@ -314,9 +318,7 @@ void TFormEntrCega::tbAprovarClick()
         motivo = e.Message();
     }
     // Approved here or elsewhere, the count is no longer this screen's.
-    m_contagem.reset();
-    QueryConferidos.Close();
-    habilita();
+    largaContagem();
     if (!motivo.isEmpty())
         Mensagem(motivo, 4);
     else

@@ -59,6 +59,7 @@ private:
     void perguntaSeJaContado();
     void recarrega();
     void recusa(const QString &mensagem);
+    void largaContagem();
     void excluiItem(int produto);
 
     std::optional<kv::EntradaCega> m_contagem;
