@@ -209,6 +209,21 @@ begin
   perform f_estoque_refaz(p_emp, 'estqtdecompra', null);
 end $$;
 
+-- A purchase order as stored, its header, lines and instalments: every
+-- write to any of them since a screen read the order gives another answer.
+-- The order screen reads it with the order and its save compares it under
+-- the order's row lock, so that a screen showing an outdated order does not
+-- write its header, totals and lines over what another workstation saved.
+create function f_pedido_compra_versao(p_pc integer)
+returns text language sql stable as $$
+  select md5(p.xmin::text
+             || '|' || coalesce((select string_agg(i.xmin::text, ',' order by i.pciprocod)
+                                   from pci i where i.pcipccod = p.pccod), '')
+             || '|' || coalesce((select string_agg(g.xmin::text, ',' order by g.pcpgcod)
+                                   from pcpg g where g.pcpgpccod = p.pccod), ''))
+    from pc p where p.pccod = p_pc
+$$;
+
 -- A copy of a purchase order as a new open order: the header, lines and
 -- instalments, numbered from pc_pccod_seq, created now by the user. The
 -- programmed delivery and the due dates keep their distance from the

@@ -260,9 +260,18 @@ QString SQLImpressaoEntrada(int empresa, int parceiro, const QString &serie, int
     // The dispatcher takes a statement: the series goes in as a quoted literal.
     QString literal = serie;
     literal.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QStringLiteral("Select distinct opnfnat,opnfdes,nfempparcod,nfnum,nfserie,nfparcod,nfopnfcod,nfdemi,nfdsai,"
-                          "nfbcicms,nfvlicms,nfbcicmssub,nfvicmssub,nfvp,nfvf,nfvs,nfvodesp,nfvipi,nfvc,nfpesol,"
-                          "nfpesob,nfsta,nfpvcarcod,nfppcod,nfnumvol From nf join opnf on opnfnat = 'E' and opnfcod = "
+    // The entry from purchase orders stores its dates and totals in one set
+    // of columns, the goods entry in another: the print reads whichever the
+    // entry's writer filled, under the names the text layouts read.
+    return QStringLiteral("Select distinct opnfnat,opnfdes,nfempparcod,nfnum,nfserie,nfparcod,nfopnfcod,"
+                          "coalesce(nfdemi,nfdtemi::date) as nfdemi,coalesce(nfdsai,nfdtsai::date) as nfdsai,nfbcicms,"
+                          "coalesce(nfvicms,nfvlicms) as nfvicms,coalesce(nfbcicmssub,nfbcicmsst) as nfbcicmssub,"
+                          "coalesce(nfvicmssub,nfvlicmsst) as nfvicmssub,coalesce(nfvp,nfvlpro) as nfvp,"
+                          "coalesce(nfvf,nfvlfrete) as nfvf,coalesce(nfvs,nfvlseguro) as nfvs,"
+                          "coalesce(nfvodesp,nfvloutrasdesp) as nfvodesp,coalesce(nfvipi,nfvlipi) as nfvipi,"
+                          "coalesce(nfvc,nfvl) as nfvc,coalesce(nfpesol,nfpesoliq) as nfpesol,"
+                          "coalesce(nfpesob,nfpesobruto) as nfpesob,nfsta,nfpvcarcod,nfppcod,nfnumvol From nf join "
+                          "opnf on opnfnat = 'E' and opnfcod = "
                           "nfopnfcod and nfsta <> 'EX' and nfempparcod = %1 and nfparcod = %2 and nfserie = '%3' and "
                           "nfnum = %4")
         .arg(QString::number(empresa), QString::number(parceiro), literal, QString::number(numero));

@@ -3,6 +3,7 @@
 #include "core/ComponentesDiversos.h"
 #include "core/Mensagem.h"
 #include "core/PainelEdits.h"
+#include "core/RateioCentavos.h"
 #include "core/RotinasData.h"
 #include "core/RotinasNumero.h"
 #include "core/Sessao.h"
@@ -332,21 +333,15 @@ void RateiaDespesas(TDataSet &cabecalho, TDataSet &itens, TDataSet &despesas)
     } rateios[] = {{"nfivlfrete", DecimalCampo(cabecalho, "nfvlfrete")},
                    {"nfivlseguro", DecimalCampo(cabecalho, "nfvlseguro")},
                    {"nfivloutrasdesp", DecimalCampo(cabecalho, "nfvloutrasdesp") + somaPorTratamento(despesas, "G")}};
-    // Each line's shares, then the first line's corrected by what the
-    // rounding left over.
-    std::vector<std::vector<Decimal>> partes;
-    Decimal somas[3];
-    PercorreLinhas(itens, [&] {
-        std::vector<Decimal> linha;
-        for (int i = 0; i < 3; ++i) {
-            linha.push_back(ArredondaEntrada(Proporcional(rateios[i].valor, DecimalCampo(itens, "nfivl"), produtos)));
-            somas[i] += linha.back();
-        }
-        partes.push_back(std::move(linha));
-    });
-    if (!produtos.isZero())
-        for (int i = 0; i < 3; ++i)
-            partes.front()[size_t(i)] += rateios[i].valor - somas[i];
+    // Each amount in cents over the lines by their values, adding up to it.
+    std::vector<Decimal> valores;
+    PercorreLinhas(itens, [&] { valores.push_back(DecimalCampo(itens, "nfivl")); });
+    std::vector<std::vector<Decimal>> partes(valores.size());
+    for (const auto &rateio : rateios) {
+        const std::vector<Decimal> cotas = RateiaEmCentavos(rateio.valor, valores, produtos);
+        for (size_t n = 0; n < cotas.size(); ++n)
+            partes[n].push_back(cotas[n]);
+    }
     size_t n = 0;
     PercorreLinhas(itens, [&] {
         itens.Edit();

@@ -99,8 +99,9 @@ private:
 // The save's apportionment, before its checks: the header's freight and
 // insurance, and its other expenses with the apportioned ('G') expenses
 // added, spread over the lines in proportion to their value, two decimals
-// with halves to even; the first line takes what the rounding leaves over,
-// so that the lines add up to the header.
+// with halves to even; the cents the rounding leaves over go to the lines it
+// moved furthest (`RateiaEmCentavos`), so that the lines add up to the header
+// and none goes below zero.
 void RateiaDespesas(TDataSet &cabecalho, TDataSet &itens, TDataSet &despesas);
 // The save's check of the expenses spread by hand ('P') against the lines'
 // non-apportioned expenses, and of apportioned expenses without lines to

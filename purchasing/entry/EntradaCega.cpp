@@ -8,8 +8,11 @@
 #include "platform/db/NumeroDigitado.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "registers/RotinasCadastros.h"
 
 #include <QVariantList>
+
+#include <functional>
 
 namespace entradacega {
 
@@ -19,6 +22,26 @@ kv::Decimal numero(const QString &texto)
     if (!kv::LeNumeroDigitado(texto.trimmed(), &d))
         return kv::Decimal();
     return d;
+}
+
+// Runs `escrita` in one transaction under the count's row lock, taken only
+// while the count is still pending: one another workstation approved, or
+// whose entry was deleted, since this one opened it gets nothing written.
+void naContagemPendente(const void *dono, int codigo, const std::function<void()> &escrita)
+{
+    TControleTransacao::IniciarTransacao(dono);
+    try {
+        if (AbreConsulta(QStringLiteral("select entrcegacodigo from entrcega where entrcegacodigo = :0 and "
+                                        "entrcegasta = 'P' for update"),
+                         codigo)
+                ->IsEmpty())
+            throw Exception(QString::fromUtf8(kv::MensagemContagemNaoPendente));
+        escrita();
+        TControleTransacao::ConfirmarTransacao(dono);
+    } catch (...) {
+        TControleTransacao::DesfazerTransacao(dono);
+        throw;
+    }
 }
 
 } // namespace entradacega
@@ -67,32 +90,37 @@ void EntradaCega::LancaItem(int produto, int embalagem, const QString &devolvido
     const Decimal liquido = confer - devol;
     if (liquido.sign() <= 0)
         throw Exception(QString::fromUtf8(MensagemLiquidoNaoPositivo));
-    const auto linha = AbreConsulta(QStringLiteral("select entrcegaiqtdenf from entrcegai where "
-                                                   "entrcegaientrcegacodigo = :0 and entrcegaiprocod = :1"),
-                                    QVariantList{m_codigo, produto});
-    const QDateTime agora = DataHoraServidor();
-    if (!linha->IsEmpty()) {
-        if (linha->FieldByName(QStringLiteral("entrcegaiqtdenf"))->AsDecimal() < liquido)
-            throw Exception(QString::fromUtf8(MensagemContagemSuperior));
-        ExecutaSQL(QStringLiteral("update entrcegai set entrcegaiuvecod = :0, entrcegaiqtdeconfer = :1, "
-                                  "entrcegaiqtdedevol = :2, entrcegaialtusuparcod = :3, entrcegaialthorario = :4 "
-                                  "where entrcegaientrcegacodigo = :5 and entrcegaiprocod = :6"),
-                   QVariantList{embalagem, confer.toVariant(), devol.toVariant(), CodigoUsuario, agora, m_codigo,
-                                produto});
-        return;
-    }
-    ExecutaSQL(QStringLiteral("insert into entrcegai (entrcegaientrcegacodigo, entrcegaiprocod, entrcegaiuvecod, "
-                              "entrcegaiqtdenf, entrcegaiqtdeconfer, entrcegaiqtdedevol, entrcegaicadusuparcod, "
-                              "entrcegaicadhorario) values (:0, :1, :2, 0, :3, :4, :5, :6)"),
-               QVariantList{m_codigo, produto, embalagem, confer.toVariant(), devol.toVariant(), CodigoUsuario, agora});
+    entradacega::naContagemPendente(this, m_codigo, [&] {
+        const auto linha = AbreConsulta(QStringLiteral("select entrcegaiqtdenf from entrcegai where "
+                                                       "entrcegaientrcegacodigo = :0 and entrcegaiprocod = :1"),
+                                        QVariantList{m_codigo, produto});
+        const QDateTime agora = DataHoraServidor();
+        if (!linha->IsEmpty()) {
+            if (linha->FieldByName(QStringLiteral("entrcegaiqtdenf"))->AsDecimal() < liquido)
+                throw Exception(QString::fromUtf8(MensagemContagemSuperior));
+            ExecutaSQL(QStringLiteral("update entrcegai set entrcegaiuvecod = :0, entrcegaiqtdeconfer = :1, "
+                                      "entrcegaiqtdedevol = :2, entrcegaialtusuparcod = :3, entrcegaialthorario = :4 "
+                                      "where entrcegaientrcegacodigo = :5 and entrcegaiprocod = :6"),
+                       QVariantList{embalagem, confer.toVariant(), devol.toVariant(), CodigoUsuario, agora, m_codigo,
+                                    produto});
+            return;
+        }
+        ExecutaSQL(QStringLiteral("insert into entrcegai (entrcegaientrcegacodigo, entrcegaiprocod, entrcegaiuvecod, "
+                                  "entrcegaiqtdenf, entrcegaiqtdeconfer, entrcegaiqtdedevol, entrcegaicadusuparcod, "
+                                  "entrcegaicadhorario) values (:0, :1, :2, 0, :3, :4, :5, :6)"),
+                   QVariantList{m_codigo, produto, embalagem, confer.toVariant(), devol.toVariant(), CodigoUsuario,
+                                agora});
+    });
 }
 
 void EntradaCega::ExcluiItem(int produto)
 {
-    ExecutaSQL(QStringLiteral("update entrcegai set entrcegaiqtdeconfer = 0, entrcegaiqtdedevol = 0, "
-                              "entrcegaialtusuparcod = :0, entrcegaialthorario = now() where entrcegaientrcegacodigo = "
-                              ":1 and entrcegaiprocod = :2"),
-               QVariantList{CodigoUsuario, m_codigo, produto});
+    entradacega::naContagemPendente(this, m_codigo, [&] {
+        ExecutaSQL(QStringLiteral("update entrcegai set entrcegaiqtdeconfer = 0, entrcegaiqtdedevol = 0, "
+                                  "entrcegaialtusuparcod = :0, entrcegaialthorario = now() where "
+                                  "entrcegaientrcegacodigo = :1 and entrcegaiprocod = :2"),
+                   QVariantList{CodigoUsuario, m_codigo, produto});
+    });
 }
 
 std::optional<EntradaCega::Contado> EntradaCega::ContadoDe(int produto) const
@@ -122,25 +150,25 @@ QStringList EntradaCega::Conferidos() const
 
 void EntradaCega::Grava()
 {
-    if (Conferidos().isEmpty())
-        throw Exception(QString::fromUtf8(MensagemNadaConferido));
-    TControleTransacao::IniciarTransacao(this);
-    try {
+    entradacega::naContagemPendente(this, m_codigo, [&] {
+        if (Conferidos().isEmpty())
+            throw Exception(QString::fromUtf8(MensagemNadaConferido));
         ExecutaSQL(QStringLiteral("update entrcega set entrcegaaltusuparcod = :0, entrcegaalthorario = now(), "
                                   "entrcegaacao = :1 where entrcegacodigo = :2"),
                    QVariantList{CodigoUsuario, QStringLiteral("ALTERAÇÃO - LANÇAMENTO DE ENTRADA CEGA"), m_codigo});
-        TControleTransacao::ConfirmarTransacao(this);
-    } catch (...) {
-        TControleTransacao::DesfazerTransacao(this);
-        throw;
-    }
+    });
 }
 
 void EntradaCega::Aprova(const QString &rotina)
 {
-    ExecutaSQL(QStringLiteral("update entrcega set entrcegaacao = :0, entrcegasta = :1 where entrcegacodigo =:2 "),
-               QVariantList{QStringLiteral("ALTERACAO - ENTRADA CEGA APROVADA NA ROTINA: ") + rotina,
-                            QStringLiteral("A"), m_codigo});
+    // Only a count still pending: one another workstation approved, or whose
+    // entry was deleted, since this one opened it is not approved again.
+    if (ExecutaComValores(QStringLiteral("update entrcega set entrcegaacao = :0, entrcegasta = :1 where "
+                                         "entrcegacodigo =:2 and entrcegasta = 'P'"),
+                          QVariantList{QStringLiteral("ALTERACAO - ENTRADA CEGA APROVADA NA ROTINA: ") + rotina,
+                                       QStringLiteral("A"), m_codigo})
+        != 1)
+        throw Exception(QString::fromUtf8(MensagemContagemNaoPendente));
 }
 
 void EntradaCega::ImprimeEspelho() const

@@ -3,7 +3,10 @@
 // finds each product by its barcode among the invoice's saleable packagings
 // and records the counted and returned quantities, never seeing the invoiced
 // ones; a supervisor approves the count, after which it is no longer found.
-// Each counted line is written at once, as the checker launches it.
+// Each counted line is written at once, as the checker launches it. Every
+// write is refused (MensagemContagemNaoPendente) with nothing written once
+// the count is no longer pending: approved, or its entry deleted, on another
+// workstation since this one opened it.
 
 #include "platform/db/Decimal.h"
 
@@ -20,6 +23,8 @@ inline const char *const MensagemContagemSuperior = "A quantidade informada é S
 inline const char *const MensagemLiquidoNaoPositivo =
     "A Qtde conferida menos a Qtde Devolvida deve ser maior que zero.";
 inline const char *const MensagemNadaConferido = "É necessário lançar pelo menos um item na conferência.";
+inline const char *const MensagemContagemNaoPendente =
+    "Esta Entrada Cega não está mais pendente: outra estação já a aprovou ou a nota foi excluída. Nada foi gravado.";
 
 // A product of the invoice found by its barcode.
 struct ProdutoContado {
@@ -56,7 +61,8 @@ public:
     QStringList Conferidos() const;
     // Refused without a counted line; records the action.
     void Grava();
-    // 'P' to 'A' with the action naming the screen.
+    // 'P' to 'A' with the action naming the screen; a count no longer
+    // pending is refused (MensagemContagemNaoPendente) with nothing written.
     void Aprova(const QString &rotina);
     // The mirror report of the count in the local report viewer.
     void ImprimeEspelho() const;

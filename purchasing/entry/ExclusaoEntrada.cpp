@@ -9,6 +9,7 @@
 #include "purchasing/entry/CamposEntrada.h"
 #include "purchasing/entry/CustoItemEntrada.h"
 #include "purchasing/entry/EstoqueItemEntrada.h"
+#include "purchasing/entry/PagarEntrada.h"
 #include "purchasing/entry/TPoliticaCustoMedio.h"
 #include "registers/RotinasCadastros.h"
 
@@ -127,21 +128,27 @@ namespace kv {
 
 void ExcluiPagarNota(int nfcod, int empresa)
 {
-    const auto documentos = AbreConsulta(QStringLiteral("select cdedoccod from cde join cpr on cdecprpgcprcod=cprcod "
-                                                        "and cdecprpgcprempparcod=cprempparcod where cprnfcod=:0 "
-                                                        "and cprempparcod = :1"),
-                                         QVariantList{nfcod, empresa});
-    for (; !documentos->Eof(); documentos->Next()) {
-        const QVariantList chave{kv::InteiroCampo(*documentos, "cdedoccod"), empresa};
+    QVariantList entrada;
+    const QString daEntrada = PagarDaEntrada(entrada, nfcod, empresa);
+    const auto documentos = AbreConsulta(QStringLiteral("select distinct cdedoccod from cde join cpr on "
+                                                        "cdecprpgcprcod=cprcod and cdecprpgcprempparcod=cprempparcod "
+                                                        "where ")
+                                             + daEntrada,
+                                         entrada);
+    QVariantList codigos;
+    for (; !documentos->Eof(); documentos->Next())
+        codigos << documentos->Fields()[0]->Value();
+    for (const QVariant &documento : codigos) {
+        const QVariantList chave{documento, empresa};
         ExecutaSQL(QStringLiteral("delete from docs where docsdoccod=:0 and docsdocempparcod=:1"), chave);
         ExecutaSQL(QStringLiteral("delete from cde where cdedoccod=:0 and cdecprpgcprempparcod =:1 "), chave);
         ExecutaSQL(QStringLiteral("delete from doc where doccod=:0 and docempparcod =:1"), chave);
     }
-    ExecutaSQL(QStringLiteral("delete from cprpg where cprpgcprcod in ( select cprcod from cpr where cprnfcod = :0 and "
-                              "cprempparcod = :1 ) and cprpgcprempparcod =:2 "),
-               QVariantList{nfcod, empresa, empresa});
-    ExecutaSQL(QStringLiteral("delete from cpr where cprnfcod = :0 and cprempparcod = :1"),
-               QVariantList{nfcod, empresa});
+    ExecutaSQL(QStringLiteral("delete from cprpg where (cprpgcprempparcod, cprpgcprcod) in (select cprempparcod, cprcod "
+                              "from cpr where ")
+                   + daEntrada + QStringLiteral(")"),
+               entrada);
+    ExecutaSQL(QStringLiteral("delete from cpr where ") + daEntrada, entrada);
 }
 
 QString StatusEntrada(int nfcod)
@@ -204,17 +211,17 @@ QString ConfereEstoqueExclusao(int nfcod, const DadosOperacao &operacao, int emp
 void ConfereDesfazEntrada(int nfcod, int empresa, const DadosOperacao &operacao, const QString &status,
                           bool saiEstoque)
 {
-    // The payables of the entry (by its code, by its number, series and
-    // supplier, and those of its other expenses), their documents locked:
-    // a payment on another workstation waits, and one made before is seen.
+    // The entry's own payables, the very rows its deletion takes, their
+    // documents locked: a payment on another workstation waits, and one made
+    // before is seen.
+    QVariantList entrada;
+    const QString daEntrada = PagarDaEntrada(entrada, nfcod, empresa);
     const auto documentos = AbreConsulta(
         QStringLiteral("select doccod, docsta from doc join cde on cdedoccod = doccod and cdecprpgcprempparcod = "
                        "docempparcod join cpr on cdecprpgcprcod = cprcod and cdecprpgcprempparcod = cprempparcod "
-                       "join nf on nfcod = :0 where cprempparcod = :1 and (cprnfcod = nfcod or (cprdocnum = nfnum "
-                       "and cprdocserie = nfserie and cprparcod = nfparcod) or exists (select 1 from nfod where "
-                       "nfodnfcod = nfcod and nfodforparcod = cprparcod and nfodnum = cprdocnum and nfodserie = "
-                       "cprdocserie)) order by doccod for update of doc"),
-        QVariantList{nfcod, empresa});
+                       "where ")
+            + daEntrada + QStringLiteral(" order by doccod for update of doc"),
+        entrada);
     // Open is 'LA'; a document cancelled already ('EX') holds no money.
     for (; !documentos->Eof(); documentos->Next()) {
         const QString situacao = TextoCampo(*documentos, "docsta");

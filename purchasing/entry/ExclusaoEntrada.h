@@ -39,8 +39,8 @@ inline const char *const MensagemEntradaComDevolucao =
 // the stock rows stay locked.
 QString ConfereEstoqueExclusao(int nfcod, const DadosOperacao &operacao, int empresa, bool bloqueada = false);
 // Whether an entry can still be undone, inside the deletion's transaction
-// after its own row is locked: every payable document of it (its own, by
-// number, and its other expenses') locked and still open ('LA'; a cancelled
+// after its own row is locked: every document of the payables the
+// deletion takes (PagarDaEntrada) locked and still open ('LA'; a cancelled
 // one holds no money), not disaggregated (its principal products already
 // left the stock for their cuts, which undoing the lines would not take
 // out), no live return to the supplier pointing at it, and,
@@ -80,9 +80,9 @@ void ConfereExclusaoTelaEntrada(const ExclusaoEntrada &e, const QString &status,
 // The batch stock the entry brought in, taken out again (its pending batch
 // quantities too); inside the deletion's transaction.
 void BaixaLotesEntrada(const ExclusaoEntrada &e);
-// The payables the invoice generated (`cprnfcod`), with their instalments
-// and their documents' links, history and documents; inside the deletion's
-// transaction.
+// The payables of the entry (PagarDaEntrada: its own and its other
+// expenses'), with their instalments and their documents' links, history
+// and documents; inside the deletion's transaction.
 void ExcluiPagarNota(int nfcod, int empresa);
 
 // The deletion proper, in its own transaction (the caller's when it owns

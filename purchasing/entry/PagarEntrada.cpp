@@ -16,6 +16,7 @@
 #include "purchasing/entry/CamposEntrada.h"
 #include "purchasing/entry/DespesasEntrada.h"
 #include "purchasing/entry/PercorreLinhas.h"
+#include "registers/RotinasCadastros.h"
 
 #include <QVariantList>
 
@@ -318,6 +319,17 @@ int LancaPagarDespesa(const TDataSet &despesa, const DadosPagarEntrada &d)
     doc.notaFiscal = QString::number(d.numero) + QStringLiteral("-1");
     LancaDocumentoPagar(doc);
     return t.codigo;
+}
+
+QString PagarDaEntrada(QVariantList &valores, int nfcod, int empresa)
+{
+    QString sql = QStringLiteral("cprempparcod = ") + ParametroSQL(valores, empresa);
+    sql += QStringLiteral(" and exists (select 1 from nf where nfcod = ") + ParametroSQL(valores, nfcod);
+    sql += QStringLiteral(" and (cprnfcod = nfcod or (cprnfcod is null and ((cprmodg = 'NF' and cprparcod = nfparcod "
+                          "and cprdocnum = nfnum and cprdocserie = nfserie) or (cprmodg = 'OD' and exists (select 1 "
+                          "from nfod where nfodnfcod = nfcod and nfodforparcod = cprparcod and nfodnum = cprdocnum "
+                          "and nfodserie = cprdocserie))))))");
+    return sql;
 }
 
 } // namespace kv

@@ -15,6 +15,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QVariantList>
 
 class TDataSet;
 class TQuery;
@@ -90,5 +91,14 @@ int LancaPagarEntrada(TDataSet &parcelas, const DadosPagarEntrada &d, bool autor
 // The payable of the current expense row, whose operation creates payables:
 // one instalment, always with its document, whatever the authorisation.
 int LancaPagarDespesa(const TDataSet &despesa, const DadosPagarEntrada &d);
+
+// The payables an entry's deletion takes, as a condition on `cpr` whose
+// parameters are appended to `valores`: those naming the entry
+// (`cprnfcod`), and, stored before payables named their entry, those naming
+// none with the entry's own supplier, number and series (model 'NF') or one
+// of its other expenses' (model 'OD'). Another payable of the same
+// supplier, number and series (a goods entry's, another entry's expense) is
+// not the entry's. The deletion's check and the deletion both ask it.
+QString PagarDaEntrada(QVariantList &valores, int nfcod, int empresa);
 
 } // namespace kv

@@ -232,10 +232,8 @@ void TFormEntrCega::perguntaSeJaContado()
         EditQtdeConfer->SetFocus();
         return;
     }
-    if (escolha == QLatin1String("mrExcluir")) {
-        m_contagem->ExcluiItem(m_produto.produto);
-        recarrega();
-    }
+    if (escolha == QLatin1String("mrExcluir"))
+        excluiItem(m_produto.produto);
     limpaPainel();
     EditProduto->SetFocus();
 }
@@ -245,8 +243,38 @@ void TFormEntrCega::DBGridProdutosDblClick()
     if (!m_editando || !m_contagem || QueryConferidos.IsEmpty()
         || Mensagem(QStringLiteral("Tem certeza que deseja excluir este registro"), 1) != mrYes)
         return;
-    m_contagem->ExcluiItem(QueryConferidos.FieldByName(QStringLiteral("Produto"))->AsInteger());
-    recarrega();
+    excluiItem(QueryConferidos.FieldByName(QStringLiteral("Produto"))->AsInteger());
+}
+
+void TFormEntrCega::excluiItem(int produto)
+{
+    try {
+        m_contagem->ExcluiItem(produto);
+        recarrega();
+    } catch (const Exception &e) {
+        recusa(e.Message());
+    }
+}
+
+// A refusal shown; a count no longer pending (approved, or its entry
+// deleted, on another workstation) is no longer this screen's.
+void TFormEntrCega::recusa(const QString &mensagem)
+{
+    if (m_contagem) {
+        const auto atual = kv::EntradaCega::Abre(m_contagem->Nota());
+        if (!atual || atual->Codigo() != m_contagem->Codigo())
+            largaContagem();
+    }
+    Mensagem(mensagem, 4);
+}
+
+void TFormEntrCega::largaContagem()
+{
+    m_contagem.reset();
+    m_editando = false;
+    QueryConferidos.Close();
+    limpaPainel();
+    habilita();
 }
 
 void TFormEntrCega::LancaItem()
@@ -260,7 +288,7 @@ void TFormEntrCega::LancaItem()
         EditProduto->SetFocus();
     } catch (const Exception &e) {
         QApplication::beep();
-        Mensagem(e.Message(), 4);
+        recusa(e.Message());
     }
 }
 
@@ -275,7 +303,7 @@ void TFormEntrCega::tbGravarClick()
         recarrega();
         habilita();
     } catch (const Exception &e) {
-        Mensagem(e.Message(), 4);
+        recusa(e.Message());
     }
 }
 
@@ -283,11 +311,18 @@ void TFormEntrCega::tbAprovarClick()
 {
     if (!m_contagem || Mensagem(QStringLiteral("Tem certeza que deseja aprovar essa Entrada Cega ?"), 1) != mrYes)
         return;
-    m_contagem->Aprova(TituloRotina());
-    m_contagem.reset();
-    QueryConferidos.Close();
-    habilita();
-    Mensagem(QStringLiteral("Entrada Cega aprovada com sucesso"), 8);
+    QString motivo;
+    try {
+        m_contagem->Aprova(TituloRotina());
+    } catch (const Exception &e) {
+        motivo = e.Message();
+    }
+    // Approved here or elsewhere, the count is no longer this screen's.
+    largaContagem();
+    if (!motivo.isEmpty())
+        Mensagem(motivo, 4);
+    else
+        Mensagem(QStringLiteral("Entrada Cega aprovada com sucesso"), 8);
 }
 
 void TFormEntrCega::tbImprimirClick()

@@ -58,6 +58,9 @@ private:
     // A product already counted: change its quantities, clear them, or leave it.
     void perguntaSeJaContado();
     void recarrega();
+    void recusa(const QString &mensagem);
+    void largaContagem();
+    void excluiItem(int produto);
 
     std::optional<kv::EntradaCega> m_contagem;
     kv::ProdutoContado m_produto;

@@ -13,6 +13,11 @@ TPoliticaCustoMedio::TPoliticaCustoMedio(const kv::Decimal &QtdeEstoque, const k
 
 kv::Decimal TPoliticaCustoMedio::CustoMedio(const kv::Decimal &QtdeEntrada, const kv::Decimal &CustoEntrada) const
 {
+    // No stock before the entry, or less than none (sold ahead of it): what
+    // stock there is now came in at the entry's cost. Weighed by a negative
+    // quantity the average fell below both costs, or below zero.
+    if (QtdeEstoque.sign() < 0 && QtdeEntrada.sign() > 0)
+        return CustoEntrada.round(4, kv::Rounding::HalfEven);
     kv::Decimal divisor = QtdeEstoque + QtdeEntrada;
     if (divisor.isZero())
         divisor = 1;

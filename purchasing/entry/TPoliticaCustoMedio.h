@@ -20,8 +20,8 @@
 class TPoliticaCustoMedio
 {
 public:
-    // The stock before the entry, in base units, and its unit cost. A
-    // negative stock is taken as it is.
+    // The stock before the entry, in base units, and its unit cost. Below
+    // zero before an entry, the average is the entry's own cost.
     TPoliticaCustoMedio(const kv::Decimal &QtdeEstoque, const kv::Decimal &CustoAtual);
 
     kv::Decimal QtdeEstoque;

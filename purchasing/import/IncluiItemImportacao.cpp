@@ -484,8 +484,12 @@ void TFormIncluiItemImportacao::bbImprExtProClick(TObject *)
         if (cbDIUF->ItemIndex() < 0)
             throw TExcecaoEdit(QStringLiteral("Informe a UF de desembaraço aduaneiro"), cbDIUF, true);
         ValidarEdit::EditNaoVazio(EditDILocal, QStringLiteral("Informe o Local de desembaraço aduaneiro"), true);
-        // A date, not a number: its mask's digits, all zero or none, are no date.
-        if (const QString digitos = SoDigitos(EditDIDtDesemb->Text()); digitos.isEmpty() || digitos.toLongLong() <= 0)
+        // A date, not a number: its mask's digits, all zero or none, are no
+        // date, and neither is a day the calendar does not have (31/02), which
+        // the proposal stored as no date and the invoice refused only later.
+        if (const QString digitos = SoDigitos(EditDIDtDesemb->Text());
+            digitos.isEmpty() || digitos.toLongLong() <= 0
+            || !QDate::fromString(EditDIDtDesemb->Text().trimmed(), QStringLiteral("dd/MM/yyyy")).isValid())
             throw TExcecaoEdit(QStringLiteral("Informe a Data de desembaraço aduaneiro"), EditDIDtDesemb, true);
     } catch (const TExcecaoEdit &e) {
         TratarExcecaoEdit(e);

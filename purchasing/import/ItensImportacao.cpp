@@ -271,7 +271,8 @@ void ValidaItemImportacao(PainelItemImportacao &p, const DadosOperacao &operacao
         recusa("Informe a UF do Desembaraço Aduaneiro.", "");
     if (!temDigitos(p.DIDtDesemb))
         recusa("Informe a Data do Desembaraço Aduaneiro corretamente.", "EditDIDtDesemb");
-    if (!temDigitos(p.DIAdicao))
+    // A number, stored as one: a text with a digit in it would be stored as 0.
+    if (!kv::CodigoInteiro(p.DIAdicao.trimmed()))
         recusa("Informe o número de adição.", "EditDIAdicao");
     if (!data(p.DIDtDesemb).isValid())
         recusa("A data está incorreta.", "EditDIDtDesemb");

@@ -14,11 +14,22 @@
 
 namespace kv {
 
+namespace {
+
+// An import invoice left without a number: its items carry the import
+// declaration, which every item of this screen must have; an own-issue entry
+// of another screen waiting for its number is not one.
+const char *const kCondicaoPendente =
+    "nfnum = 0 and nftipoemissao = 'P' and nfsta <> 'EX' and exists (select 1 from nfi where nfinfcod = nfcod and "
+    "coalesce(trim(nfiimpdecimportnum), '') <> '')";
+
+} // namespace
+
 int NotaImportacaoPendente(int empresa)
 {
-    return RetornaValor(QStringLiteral("select nfcod from nf join opnf on opnfcod=nfopnfcod and opnfnat='E' and nfsta "
-                                       "<> 'EX' where nfnum = 0 and nftipoemissao = 'P' and nfempparcod = :0 order "
-                                       "by nfcadhorario desc limit 1"),
+    return RetornaValor(QStringLiteral("select nfcod from nf join opnf on opnfcod=nfopnfcod and opnfnat='E' where ")
+                            + QLatin1String(kCondicaoPendente)
+                            + QStringLiteral(" and nfempparcod = :0 order by nfcadhorario desc limit 1"),
                         empresa)
         .toInt();
 }
@@ -28,8 +39,16 @@ void DescartaNotaImportacaoPendente(int nfcod)
     const int dono = 0;
     TControleTransacao::IniciarTransacao(&dono);
     try {
-        ExecutaSQL(QStringLiteral("delete from nfi where nfinfcod = :0"), nfcod);
-        ExecutaSQL(QStringLiteral("delete from nf where nfcod = :0"), nfcod);
+        // Still pending under its row lock: one another workstation numbered
+        // or discarded meanwhile stays as it is.
+        if (RetornaValor(QStringLiteral("select nfcod from nf where nfcod = :0 and ") + QLatin1String(kCondicaoPendente)
+                             + QStringLiteral(" for update"),
+                         nfcod)
+                .toInt()
+            == nfcod) {
+            ExecutaSQL(QStringLiteral("delete from nfi where nfinfcod = :0"), nfcod);
+            ExecutaSQL(QStringLiteral("delete from nf where nfcod = :0"), nfcod);
+        }
         TControleTransacao::ConfirmarTransacao(&dono);
     } catch (...) {
         TControleTransacao::DesfazerTransacao(&dono);

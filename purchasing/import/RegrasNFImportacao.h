@@ -21,10 +21,11 @@ inline const char *const MensagemImportacaoPendente =
     "Você possui nota de importação pendente. Deseja continuar digitação?";
 
 // The newest own-issue entry invoice of the company that has no number yet
-// (of any operation kind); 0 when there is none.
+// and whose items carry an import declaration; 0 when there is none.
 int NotaImportacaoPendente(int empresa);
 // The pending invoice the user chose not to continue: its items and its
-// header go in one transaction, so a failure leaves both.
+// header go in one transaction, so a failure leaves both; an invoice no
+// longer pending (numbered or discarded elsewhere) is left as it is.
 void DescartaNotaImportacaoPendente(int nfcod);
 
 // "Nota Fiscal já cadastrada." when a live entry invoice of the company

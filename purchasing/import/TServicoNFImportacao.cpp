@@ -509,32 +509,8 @@ void TServicoNFImportacao::ExcluirNota()
             lotes.Operacao = op;
             kv::BaixaLotesEntrada(lotes);
         }
+        // The invoice's payables and those of its expense documents.
         kv::ExcluiPagarNota(nfcod, empresa);
-        TQuery &despesas = DM->QNFOD;
-        if (despesas.Active() && !despesas.IsEmpty())
-            kv::PercorreLinhas(despesas, [&] {
-                const QVariantList documento{InteiroCampo(despesas, "nfodnum"), TextoCampo(despesas, "nfodserie"),
-                                             InteiroCampo(despesas, "nfodforparcod"), InteiroCampo(nf, "nfempparcod")};
-                const auto docs = AbreConsulta(
-                    QStringLiteral("select cdedoccod from cde join cpr on cdecprpgcprcod=cprcod and "
-                                   "cdecprpgcprempparcod=cprempparcod where cprdocnum=:0 and cprdocserie=:1 and "
-                                   "cprparcod=:2 and cprempparcod=:3 "),
-                    documento);
-                for (; !docs->Eof(); docs->Next()) {
-                    const QVariantList chave{InteiroCampo(*docs, "cdedoccod"), InteiroCampo(nf, "nfempparcod")};
-                    ExecutaSQL(QStringLiteral("delete from docs where docsdoccod=:0 and docsdocempparcod=:1"), chave);
-                    ExecutaSQL(QStringLiteral("delete from cde where cdedoccod=:0 and cdecprpgcprempparcod =:1 "),
-                               chave);
-                    ExecutaSQL(QStringLiteral("delete from doc where doccod=:0 and docempparcod =:1"), chave);
-                }
-                ExecutaSQL(QStringLiteral("delete from cprpg where cprpgcprcod in (select cprcod from cpr where "
-                                          "cprdocnum = :0 and cprdocserie = :1 and cprparcod = :2 and cprempparcod = "
-                                          ":3) and cprpgcprempparcod = :4"),
-                           documento + QVariantList{InteiroCampo(nf, "nfempparcod")});
-                ExecutaSQL(QStringLiteral("delete from cpr where cprdocnum = :0 and cprdocserie = :1 and cprparcod = "
-                                          ":2 and cprempparcod = :3"),
-                           documento);
-            });
         ExecutaSQL(QStringLiteral("update nf set nfsta = 'EX' where nfcod = :0 and nfempparcod = :1"),
                    QVariantList{nfcod, empresa});
         ExecutaSQL(QStringLiteral("select f_tratar_bloqueada(:0)"), empresa);

@@ -90,6 +90,9 @@ void TServicoPropImportacao::Gravar()
         for (TQuery *q : {&pi, &itens, &despesas})
             if (q->Active())
                 q->ApplyUpdates();
+        // The items' costs with the rows they come from: a failure leaves
+        // the proposal as it was.
+        ExecutaSQL(QStringLiteral("select f_calcular_custo_pii(:0)"), picod);
         TControleTransacao::ConfirmarTransacao(this);
     } catch (...) {
         TControleTransacao::DesfazerTransacao(this);
@@ -98,7 +101,6 @@ void TServicoPropImportacao::Gravar()
     for (TQuery *q : {&pi, &itens, &despesas})
         if (q->Active())
             q->CommitUpdates();
-    ExecutaSQL(QStringLiteral("select f_calcular_custo_pii(:0)"), picod);
     pi.Params[0].SetValue(picod);
     rolou();
 }

@@ -275,7 +275,8 @@ bool CapturaXMLPedido::CriticaXML(int parceiroPedido)
                                        DivHTML(QStringLiteral("CNPJ"), true, vermelho),
                                        DivHTML(QStringLiteral("DESCRIÇÃO"), true, vermelho)})
                                 + LinhaHTML({DivHTML(QStringLiteral("NAO CADASTR"), false, vermelho),
-                                             DivHTML(emitente, false, vermelho), DivHTML(QStringLiteral("."), false, vermelho)}),
+                                             DivHTML(TextoHTML(emitente), false, vermelho),
+                                             DivHTML(QStringLiteral("."), false, vermelho)}),
                             true, 1200));
     }
 
@@ -296,18 +297,19 @@ bool CapturaXMLPedido::CriticaXML(int parceiroPedido)
         if (p.procod <= 0) {
             ++Criticas;
             resultado = false;
-            adiciona(LinhaHTML({DivHTML(QStringLiteral("NAO CADASTR"), false, vermelho), DivHTML(prod.cProd, false, vermelho),
-                                DivHTML(prod.xProd, false, vermelho), QStringLiteral("."), QStringLiteral("."),
+            adiciona(LinhaHTML({DivHTML(QStringLiteral("NAO CADASTR"), false, vermelho),
+                                DivHTML(TextoHTML(prod.cProd), false, vermelho),
+                                DivHTML(TextoHTML(prod.xProd), false, vermelho), QStringLiteral("."), QStringLiteral("."),
                                 QStringLiteral(".")}));
             continue;
         }
         const Decimal qCom = dec(prod.qCom);
-        const QString quantidade = QLatin1Char(' ') + curto(qCom) + QLatin1Char(' ') + prod.uCom + QStringLiteral(" * ")
-                                   + curto(p.mult) + QStringLiteral(" = ") + curto(qCom * p.mult) + QLatin1Char(' ')
-                                   + p.unidade;
+        const QString quantidade = QLatin1Char(' ') + curto(qCom) + QLatin1Char(' ') + TextoHTML(prod.uCom)
+                                   + QStringLiteral(" * ") + curto(p.mult) + QStringLiteral(" = ") + curto(qCom * p.mult)
+                                   + QLatin1Char(' ') + TextoHTML(p.unidade);
         const auto falha = [&](const QString &mensagem) {
             ++Criticas;
-            adiciona(LinhaHTML({QStringLiteral("."), QStringLiteral("."), DivHTML(mensagem, false, vermelho)}));
+            adiciona(LinhaHTML({QStringLiteral("."), QStringLiteral("."), DivHTML(TextoHTML(mensagem), false, vermelho)}));
             return false;
         };
         bool item = true;
@@ -329,9 +331,9 @@ bool CapturaXMLPedido::CriticaXML(int parceiroPedido)
                          + QStringLiteral(" não possui um CST PIS/COFINS de entrada referente ao CST PIS/COFINS:") + cst)
                    && item;
         adiciona(LinhaHTML({QStringLiteral("Ok<br>Kelvora"),
-                            prod.cProd + QStringLiteral("<br>") + DivHTML(QString::number(p.procod), false, verde),
-                            prod.xProd + QStringLiteral("<br>") + DivHTML(p.prodes, false, verde),
-                            quantidade + QStringLiteral("<br>"), prod.CFOP + QStringLiteral("<br>"),
+                            TextoHTML(prod.cProd) + QStringLiteral("<br>") + DivHTML(QString::number(p.procod), false, verde),
+                            TextoHTML(prod.xProd) + QStringLiteral("<br>") + DivHTML(TextoHTML(p.prodes), false, verde),
+                            quantidade + QStringLiteral("<br>"), TextoHTML(prod.CFOP) + QStringLiteral("<br>"),
                             (cfop > 0 ? QString::number(cfop) : QString()) + QStringLiteral("<br>")}));
         resultado = resultado && item;
     }
@@ -375,17 +377,19 @@ bool CapturaXMLPedido::PreencheQuantidadesAtendidas(const Destino &d)
                 adiciona(QStringLiteral("</table>"));
                 return false;
             }
-            adiciona(QStringLiteral("<tr>") + CelulaHTML(QString::number(p.procod), 100) + CelulaHTML(p.prodes, 500)
+            adiciona(QStringLiteral("<tr>") + CelulaHTML(QString::number(p.procod), 100)
+                     + CelulaHTML(TextoHTML(p.prodes), 500)
                      + CelulaHTML(pci.FieldByName(QStringLiteral("pciqtde"))->AsDecimal().format(u"#,##0.00"), 100)
                      + CelulaHTML(qCom.format(u"#,##0.00"), 100) + QStringLiteral("</tr>"));
         } else {
-            adiciona(QStringLiteral("<tr>") + CelulaHTML(DivHTML(prod.cProd, false, vermelho), 100)
-                     + CelulaHTML(DivHTML(prod.xProd + QStringLiteral("<br> não está presente nesse pedido de compra."),
+            adiciona(QStringLiteral("<tr>") + CelulaHTML(DivHTML(TextoHTML(prod.cProd), false, vermelho), 100)
+                     + CelulaHTML(DivHTML(TextoHTML(prod.xProd) + QStringLiteral("<br> não está presente nesse pedido de compra."),
                                           false, vermelho),
                                   100)
                      + CelulaHTML(QStringLiteral("0"), 100) + CelulaHTML(qCom.format(u"#,##0.00"), 100)
                      + QStringLiteral("</tr>"));
-            adiciona(DivHTML(QStringLiteral("! O produto:") + prod.cProd + QStringLiteral(" - ") + prod.xProd
+            adiciona(DivHTML(QStringLiteral("! O produto:") + TextoHTML(prod.cProd) + QStringLiteral(" - ")
+                                 + TextoHTML(prod.xProd)
                                  + QStringLiteral(" não está presente nesse pedido de compra."),
                              false, vermelho));
         }
@@ -618,7 +622,8 @@ void CapturaXMLPedido::ConfrontaNotaPedido(const Destino &d)
                          QVariantList{produto, embalagem})
                 .toString()
                 .trimmed();
-        adiciona(TabelaHTML(QStringLiteral("<tr>") + CelulaHTML(QString::number(produto), 100) + CelulaHTML(descricao, 500)
+        adiciona(TabelaHTML(QStringLiteral("<tr>") + CelulaHTML(QString::number(produto), 100)
+                                + CelulaHTML(TextoHTML(descricao), 500)
                                 + QStringLiteral("</tr>"),
                             false, 600));
         adiciona(TabelaHTML(QString(), false, 600));

@@ -39,11 +39,13 @@ ConsultaPedido SQLConsultaPedidoCompra(const FiltroConsultaPedido &filtro)
         ",cast(r.pardddcel||r.parcel as varchar(50)) as r_cel ,cast(r.pardddfone||r.parfone as varchar(50)) as "
         "r_fone ,r.paremail as r_email ,fun.parcod as fun_parcod ,fun.pardes as fun_pardes from pc join opnf on "
         "opnfcod = pcopnfcod join par forn on forn.parcod = pcforparcod join par fun on fun.parcod = pccadusuparcod "
-        "join par r on r.parcod = pcrepparcod join plpg on plpgcod = pcplpgcod join tc on tccod = pctccod");
+        "left join par r on r.parcod = pcrepparcod join plpg on plpgcod = pcplpgcod join tc on tccod = pctccod");
     if (filtro.produto > 0)
         sql += QStringLiteral(" join pci on pccod = pcipccod and pcempparcod = pcipcempparcod and pciprocod = ")
                + ParametroSQL(v, filtro.produto);
-    sql += QStringLiteral(" where 1 = 1 ");
+    // The orders of the company the user works in, with or without a
+    // representative (the order does not require one).
+    sql += QStringLiteral(" where pcempparcod = ") + ParametroSQL(v, filtro.empresa) + QLatin1Char(' ');
     if (!filtro.qualquerData) {
         sql += QStringLiteral(" and (Cast(pccadhorario as date) between ") + ParametroSQL(v, filtro.de);
         sql += QStringLiteral(" and ") + ParametroSQL(v, filtro.ate) + QStringLiteral(") ");

@@ -1,7 +1,7 @@
 #pragma once
-// The purchase order query, without the window: the list of orders by
-// period, number, supplier, representative, operation, product, value and
-// status (every value bound as a parameter), the items and instalments of
+// The purchase order query, without the window: the list of one company's
+// orders by period, number, supplier, representative, operation, product,
+// value and status (every value bound as a parameter), the items and instalments of
 // an order, and the copy of an order into a new one on the server.
 
 #include "platform/db/Decimal.h"
@@ -21,6 +21,8 @@ enum class FaixaValorPedido { MaiorOuIgual, Inferior, Entre };
 enum class OrdemConsultaPedido { Numero, Emissao, Programacao, Total };
 
 struct FiltroConsultaPedido {
+    // The company whose orders are listed.
+    int empresa = 0;
     bool qualquerData = false;
     QDate de, ate;
     int pedido = 0, fornecedor = 0, representante = 0, operacao = 0, produto = 0;

@@ -1,6 +1,7 @@
 #include "purchasing/orders/EntradaPedidoCompra.h"
 
 #include "core/Mensagem.h"
+#include "core/RateioCentavos.h"
 #include "core/RotinasData.h"
 #include "core/RotinasNumero.h"
 #include "core/RotinasTexto.h"
@@ -15,55 +16,58 @@ namespace kv {
 
 namespace {
 
-// How an entry item column comes from its order line: copied as it stands,
-// or multiplied by the received share.
+// How an entry item column comes from its order line: copied as it stands
+// (a rate or a percentage, whatever share was received), or a money value
+// multiplied by the received share, in cents as the supplier's invoice line
+// carries it.
+enum class Origem { Copia, Valor };
 struct ColunaItem {
     const char *nfi;
     const char *pci;
-    bool proporcional;
+    Origem origem;
 };
 constexpr ColunaItem colunasItem[] = {
-    {"nfipprocod", "pciprocod", false},
-    {"nfipuvessegcod", "pciuvessegcod", false},
-    {"nfippcod", "pcipccod", false},
-    {"nfiqtde", "pciqtdeent", false},
-    {"nfipuveun", "pciuveun", false},
-    {"nfipuvemult", "pciuvemult", false},
-    {"nfivt", "pciprcompra", true},
-    {"nfi_frete", "pci_custo_frete", true},
-    {"nfi_seguro", "pci_valor_seguro", true},
-    {"nfialiqicms", "pcialiqicms", false},
-    {"nfivbcicms", "pci_valor_vbcicms", true},
-    {"nfivisento", "pci_valor_visento", true},
-    {"nfivoutros", "pci_valor_voutros", true},
-    {"nfivbcicmsret", "pci_valor_vbcicmsret", true},
-    {"nfivret", "pci_subtrib_subtrib", true},
-    {"nfivdesc", "pci_valor_vdesc", true},
-    {"nfivodesp", "pci_custo_outras_desp", true},
-    {"nfivipi", "pci_custo_vipi", true},
-    {"nfigtcst", "pcigtcst", false},
-    {"nfigtcfopcod", "pcigtcfopcod", false},
-    {"nfivdespnrat", "pci_custoadic_desp_fin", true},
-    {"nfipercbonpr", "pci_custoadic_bon_prod", true},
-    {"nfipercbonfi", "pci_custoadic_bon_valor", true},
-    {"nfivendor", "pcivendor", false},
-    {"nfigtpauta", "pcigtpauta", false},
-    {"nfigtpautaret", "pcigtpautaret", false},
-    {"nfigtpercrbcicms", "pci_valor_gtpercrbcicms", true},
-    {"nfigtpercrbcicmsret", "pci_valor_gtpercrbcicmsret", true},
-    {"nfigtaliqiva", "pci_subtrib_perc_iva", false},
-    {"nfigtaliqicmsret", "pci_subtrib_perc_subtrib", false},
-    {"nfigtcsosncod", "pcigtcsosncod", false},
-    {"nfipcredsn", "pci_credicms_perc", false},
-    {"nfivcredicmssn", "pci_credicms", true},
-    {"nfipis", "pcipis", false},
-    {"nfipis_cst", "pcipis_cst", false},
-    {"nfipis_aliqvalor", "pcipis_aliqvalor", false},
-    {"nfipis_percred", "pcipis_percred", false},
-    {"nficofins", "pcicofins", false},
-    {"nficofins_cst", "pcicofins_cst", false},
-    {"nficofins_aliqvalor", "pcicofins_aliqvalor", false},
-    {"nficofins_percred", "pcicofins_percred", false},
+    {"nfipprocod", "pciprocod", Origem::Copia},
+    {"nfipuvessegcod", "pciuvessegcod", Origem::Copia},
+    {"nfippcod", "pcipccod", Origem::Copia},
+    {"nfiqtde", "pciqtdeent", Origem::Copia},
+    {"nfipuveun", "pciuveun", Origem::Copia},
+    {"nfipuvemult", "pciuvemult", Origem::Copia},
+    {"nfivt", "pciprcompra", Origem::Valor},
+    {"nfi_frete", "pci_custo_frete", Origem::Valor},
+    {"nfi_seguro", "pci_valor_seguro", Origem::Valor},
+    {"nfialiqicms", "pcialiqicms", Origem::Copia},
+    {"nfivbcicms", "pci_valor_vbcicms", Origem::Valor},
+    {"nfivisento", "pci_valor_visento", Origem::Valor},
+    {"nfivoutros", "pci_valor_voutros", Origem::Valor},
+    {"nfivbcicmsret", "pci_valor_vbcicmsret", Origem::Valor},
+    {"nfivret", "pci_subtrib_subtrib", Origem::Valor},
+    {"nfivdesc", "pci_valor_vdesc", Origem::Valor},
+    {"nfivodesp", "pci_custo_outras_desp", Origem::Valor},
+    {"nfivipi", "pci_custo_vipi", Origem::Valor},
+    {"nfigtcst", "pcigtcst", Origem::Copia},
+    {"nfigtcfopcod", "pcigtcfopcod", Origem::Copia},
+    {"nfivdespnrat", "pci_custoadic_desp_fin", Origem::Valor},
+    {"nfipercbonpr", "pci_custoadic_bon_prod", Origem::Copia},
+    {"nfipercbonfi", "pci_custoadic_bon_valor", Origem::Copia},
+    {"nfivendor", "pcivendor", Origem::Copia},
+    {"nfigtpauta", "pcigtpauta", Origem::Copia},
+    {"nfigtpautaret", "pcigtpautaret", Origem::Copia},
+    {"nfigtpercrbcicms", "pci_valor_gtpercrbcicms", Origem::Copia},
+    {"nfigtpercrbcicmsret", "pci_valor_gtpercrbcicmsret", Origem::Copia},
+    {"nfigtaliqiva", "pci_subtrib_perc_iva", Origem::Copia},
+    {"nfigtaliqicmsret", "pci_subtrib_perc_subtrib", Origem::Copia},
+    {"nfigtcsosncod", "pcigtcsosncod", Origem::Copia},
+    {"nfipcredsn", "pci_credicms_perc", Origem::Copia},
+    {"nfivcredicmssn", "pci_credicms", Origem::Valor},
+    {"nfipis", "pcipis", Origem::Copia},
+    {"nfipis_cst", "pcipis_cst", Origem::Copia},
+    {"nfipis_aliqvalor", "pcipis_aliqvalor", Origem::Copia},
+    {"nfipis_percred", "pcipis_percred", Origem::Copia},
+    {"nficofins", "pcicofins", Origem::Copia},
+    {"nficofins_cst", "pcicofins_cst", Origem::Copia},
+    {"nficofins_aliqvalor", "pcicofins_aliqvalor", Origem::Copia},
+    {"nficofins_percred", "pcicofins_percred", Origem::Copia},
 };
 
 QString c(const char *nome) { return QString::fromLatin1(nome); }
@@ -87,11 +91,6 @@ Decimal soma(const std::vector<QVariantMap> &itens, const char *coluna)
     for (const QVariantMap &i : itens)
         s += ValorColuna(i, c(coluna));
     return s;
-}
-
-Decimal proporcional(const Decimal &total, const Decimal &parte, const Decimal &valor)
-{
-    return total.isZero() ? Decimal() : parte.divide(total).multiply(valor);
 }
 
 QVariant data(const QDate &d) { return d.isValid() ? QVariant(d) : QVariant(); }
@@ -207,12 +206,14 @@ ItensDoPedido GeraItensDoPedido(const std::vector<QVariantMap> &linhasPedido, in
         QVariantMap item;
         for (const ColunaItem &col : colunasItem) {
             const QVariant v = linha.value(c(col.pci));
-            if (col.proporcional)
-                // Multiplied before dividing: the whole quantity copies the
-                // value exactly.
-                item.insert(c(col.nfi), ValorColuna(linha, c(col.pci)).multiply(entrada).divide(pedida).toVariant());
-            else
+            if (col.origem == Origem::Copia) {
                 item.insert(c(col.nfi), v);
+                continue;
+            }
+            // Multiplied before dividing: the whole quantity copies the value
+            // exactly.
+            const Decimal parte = ValorColuna(linha, c(col.pci)).multiply(entrada).divide(pedida);
+            item.insert(c(col.nfi), Arredonda2Par(parte).toVariant());
         }
         item.insert(c("nfinfempparcod"), empresa);
         item.insert(c("nfinfparcod"), parceiro);
@@ -258,11 +259,16 @@ TotaisNotaPedido TotalizaNota(const std::vector<QVariantMap> &itens)
 void RateiaDespesasItens(std::vector<QVariantMap> &itens, const QVariantMap &cab, const Decimal &rateadas)
 {
     const Decimal vp = ValorColuna(cab, c("nfvp"));
-    for (QVariantMap &i : itens) {
-        const Decimal vt = ValorColuna(i, c("nfivt"));
-        i.insert(c("nfi_frete"), proporcional(vp, vt, ValorColuna(cab, c("nfvf"))).toVariant());
-        i.insert(c("nfi_seguro"), proporcional(vp, vt, ValorColuna(cab, c("nfvs"))).toVariant());
-        i.insert(c("nfivdesprat"), proporcional(vp, vt, rateadas + ValorColuna(cab, c("nfvodesp"))).toVariant());
+    std::vector<Decimal> valores;
+    for (const QVariantMap &i : itens)
+        valores.push_back(ValorColuna(i, c("nfivt")));
+    const std::pair<const char *, Decimal> rateios[] = {{"nfi_frete", ValorColuna(cab, c("nfvf"))},
+                                                        {"nfi_seguro", ValorColuna(cab, c("nfvs"))},
+                                                        {"nfivdesprat", rateadas + ValorColuna(cab, c("nfvodesp"))}};
+    for (const auto &[coluna, valor] : rateios) {
+        const std::vector<Decimal> cotas = RateiaEmCentavos(valor, valores, vp);
+        for (size_t n = 0; n < itens.size(); ++n)
+            itens[n].insert(c(coluna), cotas[n].toVariant());
     }
 }
 
@@ -390,10 +396,18 @@ ParcelasDoPedido GeraParcelasDoPedido(const std::vector<ParcelaPlano> &plano, co
         return r;
     }
     std::vector<ParcelaNota> p;
-    for (const ParcelaPlano &x : plano)
+    Decimal exata, emCentavos;
+    for (const ParcelaPlano &x : plano) {
         // Multiplied before dividing: an entry of the order's total copies
-        // the plan values exactly.
-        p.push_back({x.cod, x.valor.multiply(totalNota).divide(totalContabilPedido), x.vencimento, x.cobranca});
+        // the plan values exactly. Each instalment is money to be paid: in
+        // cents, the first one taking what the rounding left, so that they
+        // add up to what the scaled plan adds up to.
+        const Decimal valor = x.valor.multiply(totalNota).divide(totalContabilPedido);
+        exata += valor;
+        p.push_back({x.cod, Arredonda2Par(valor), x.vencimento, x.cobranca});
+        emCentavos += p.back().valor;
+    }
+    p.front().valor += Arredonda2Par(exata) - emCentavos;
     r.parcelas = std::move(p);
     return r;
 }

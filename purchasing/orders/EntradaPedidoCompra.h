@@ -74,8 +74,9 @@ struct ItensDoPedido {
     bool nenhum = false;
 };
 // The entry items of the order lines received (`pciqtdeent` > 0): every
-// value of the line multiplied by the received share, every rate and code
-// copied; `empresa` and `parceiro` are the header's.
+// value of the line multiplied by the received share (money rounded to
+// cents), every rate and code copied; `empresa` and `parceiro` are the
+// header's.
 ItensDoPedido GeraItensDoPedido(const std::vector<QVariantMap> &linhasPedido, int pedido, int empresa,
                                 int parceiro);
 
@@ -89,7 +90,8 @@ struct TotaisNotaPedido {
 TotaisNotaPedido TotalizaNota(const std::vector<QVariantMap> &itens);
 
 // The header's freight, insurance and apportioned expenses spread over the
-// items by their value; `rateadas` the other expenses of treatment 'G'.
+// items by their value, in cents adding up to the header (`RateiaEmCentavos`);
+// `rateadas` the other expenses of treatment 'G'.
 void RateiaDespesasItens(std::vector<QVariantMap> &itens, const QVariantMap &cabecalho, const Decimal &rateadas);
 
 // The save's comparisons of the header with its items. `permite` is the
@@ -128,7 +130,8 @@ struct ParcelasDoPedido {
     std::optional<std::vector<ParcelaNota>> parcelas;
     QString erro;
 };
-// The plan scaled by the entry total over the order's accounting total.
+// The plan scaled by the entry total over the order's accounting total,
+// each instalment in cents (the first takes the rounding's remainder).
 ParcelasDoPedido GeraParcelasDoPedido(const std::vector<ParcelaPlano> &plano, const Decimal &totalNota,
                                       const Decimal &totalContabilPedido, int pedido);
 

@@ -9,7 +9,9 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "purchasing/entry/ExclusaoEntrada.h"
+#include "purchasing/entry/PagarEntrada.h"
 #include "purchasing/entry/TPoliticaCustoMedio.h"
+#include "purchasing/orders/PedidoCompra.h"
 #include "registers/RotinasCadastros.h"
 #include "sales/orders/RotinasPedido.h"
 
@@ -78,6 +80,9 @@ void LancaPagarDespesaPedido(const QVariantMap &d, const QDateTime &lancamentoNo
     t.observacao = QStringLiteral("Referente a despesas de entrada de Mercadorias");
     t.funcionario = CodigoUsuario;
     t.notaFiscal = d.value(QStringLiteral("nfodnfnum")).toString();
+    // The entry it belongs to: its deletion finds it by it.
+    if (d.value(QStringLiteral("nfodnfcod")).toInt() > 0)
+        t.nota = d.value(QStringLiteral("nfodnfcod")).toInt();
     if (conta.toInt() > 0)
         t.conta = conta.toInt();
     if (cc.toInt() > 0)
@@ -139,6 +144,13 @@ Decimal unidades(const QVariantMap &item)
 QString MensagemPedidoNaoAberto(int pedido)
 {
     return QStringLiteral("O pedido %1 não está mais em aberto: outra estação já deu entrada nele. Nada foi gravado.")
+        .arg(pedido);
+}
+
+QString MensagemPedidoAlterado(int pedido)
+{
+    return QStringLiteral("O pedido %1 foi alterado em outra estação depois que foi escolhido. Escolha-o novamente. "
+                          "Nada foi gravado.")
         .arg(pedido);
 }
 
@@ -242,6 +254,20 @@ EntradaGravada GravaEntradaPedido(const GravacaoEntradaPedido &g)
         // The order first: a second workstation receiving it waits here for
         // the first and then finds it no longer open.
         if (g.Pedido > 0) {
+            // The order as the screen read it: lines or instalments changed
+            // on the order screen since would be received as they were.
+            // Read after the order's row lock: a workstation saving it
+            // meanwhile has committed by then.
+            if (!g.VersaoPedido.isEmpty()) {
+                switch (TravaPedidoCompra(g.Pedido, CodigoEmpresa, g.VersaoPedido)) {
+                case SituacaoPedidoCompra::NaoAberto:
+                    throw Exception(MensagemPedidoNaoAberto(g.Pedido));
+                case SituacaoPedidoCompra::Alterado:
+                    throw Exception(MensagemPedidoAlterado(g.Pedido));
+                case SituacaoPedidoCompra::Aberto:
+                    break;
+                }
+            }
             Decimal valor;
             for (const LinhaRecebida &l : g.LinhasPedido)
                 valor += l.valor;
@@ -436,34 +462,6 @@ QStringList restauraUltimaEntrada(const ChaveEntradaPedido &k, int produto, QVar
     return p;
 }
 
-void excluiDocumentos(int parceiro, int numero, const QString &serie, int empresa)
-{
-    auto q = AbreConsulta(QStringLiteral("select cdedoccod from cde join cpr on cdecprpgcprcod=cprcod and "
-                                         "cdecprpgcprempparcod=cprempparcod where cprparcod=:0 and cprdocnum=:1 and "
-                                         "cprdocserie=:2 and cprempparcod=:3 "),
-                          QVariantList{parceiro, numero, serie, empresa});
-    QVariantList docs;
-    for (; !q->Eof(); q->Next())
-        docs << q->Fields()[0]->Value();
-    for (const QVariant &doc : docs) {
-        ExecutaSQL(QStringLiteral("delete from docs where docsdoccod=:0 and docsdocempparcod=:1"), QVariantList{doc, empresa});
-        ExecutaSQL(QStringLiteral("delete from cde where cdedoccod=:0 and cdecprpgcprempparcod =:1 "), QVariantList{doc, empresa});
-        ExecutaSQL(QStringLiteral("delete from doc where doccod=:0 and docempparcod =:1"), QVariantList{doc, empresa});
-    }
-}
-
-void excluiPagar(int parceiro, int numero, const QString &serie, int empresa)
-{
-    excluiDocumentos(parceiro, numero, serie, empresa);
-    const QVariantList k{numero, serie, parceiro, empresa};
-    ExecutaSQL(QStringLiteral("delete from cprpg where cprpgcprcod in (select cprcod from cpr where cprdocnum = :0 and "
-                              "cprdocserie = :1 and cprparcod = :2 and cprempparcod = :3) and cprpgcprempparcod =:4 "),
-               QVariantList{numero, serie, parceiro, empresa, empresa});
-    ExecutaSQL(QStringLiteral("delete from cpr where cprdocnum = :0 and cprdocserie = :1 and cprparcod = :2 and "
-                              "cprempparcod = :3"),
-               k);
-}
-
 } // namespace
 
 void ExcluiEntradaPedido(const ChaveEntradaPedido &k, int pedido)
@@ -526,13 +524,8 @@ void ExcluiEntradaPedido(const ChaveEntradaPedido &k, int pedido)
                                   "and nfiltnfempparcod = :3"),
                    chave);
 
-        excluiPagar(k.parceiro, k.numero, k.serie, k.empresa);
-        auto qd = AbreConsulta(QStringLiteral("select nfodforparcod, nfodnum, nfodserie from nfod where nfodnfnum = :0 and "
-                                              "nfodnfserie = :1 and nfodnfparcod = :2 and nfodnfempparcod = :3"),
-                               chave);
-        for (; !qd->Eof(); qd->Next())
-            excluiPagar(qd->Fields()[0]->AsInteger(), qd->Fields()[1]->AsInteger(), qd->Fields()[2]->AsString().trimmed(),
-                        k.empresa);
+        // The entry's payables and those of its other expenses.
+        ExcluiPagarNota(nfcod, k.empresa);
         for (const char *sql :
              {"delete from nfod where nfodnfnum = :0 and nfodnfserie = :1 and nfodnfparcod = :2 and nfodnfempparcod = :3",
               "delete from nfpg where nfpgnfnum = :0 and nfpgnfserie = :1 and nfpgnfparcod = :2 and nfpgnfempparcod = :3",

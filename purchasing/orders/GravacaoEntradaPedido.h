@@ -41,6 +41,10 @@ struct GravacaoEntradaPedido {
     std::vector<QVariantMap> Despesas; // nfod
     std::vector<LinhaRecebida> LinhasPedido;
     int Pedido = 0;
+    // What the order was as stored when the screen read it
+    // (f_pedido_compra_versao): an order altered since is refused. Empty:
+    // not compared.
+    QString VersaoPedido;
     DadosOperacao Operacao;
     bool ControleLote = false;
     LotesEntradaPedido Lotes;
@@ -56,6 +60,8 @@ struct EntradaGravada {
 
 // The refusal of a save whose order is no longer open.
 QString MensagemPedidoNaoAberto(int pedido);
+// The refusal of a save whose order was altered since the screen read it.
+QString MensagemPedidoAlterado(int pedido);
 
 // The `est` assignments of one item as the save posts it (status and type
 // of the operation, whether it updates the cost): column -> expression over

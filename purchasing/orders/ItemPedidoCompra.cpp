@@ -3,6 +3,7 @@
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TPoliticaCusto.h"
+#include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "purchasing/orders/PedidoCompra.h"
 #include "purchasing/orders/TDMPC.h"
@@ -115,6 +116,12 @@ void GravarItem(TDMPC &dm, const ItemPedido &item)
 {
     using itempedidocompra::campo;
     TQuery &pci = dm.QueryPCI;
+    // A line of nothing, or of less than nothing, is no order: its total
+    // would go into the order's and its instalments.
+    if (item.quantidade.sign() <= 0)
+        throw Exception(QStringLiteral("A quantidade deve ser maior que zero."));
+    if (item.valorFornecedor.sign() < 0 || item.valorEmbalagem.sign() < 0)
+        throw Exception(QStringLiteral("O valor de compra não pode ser negativo."));
     const QDateTime agora = DataHoraServidor();
     itempedidocompra::editaCabecalho(dm);
     if (pci.Locate(QStringLiteral("pciprocod;pciuvecod"), QVariantList{item.produto, item.embalagem})) {

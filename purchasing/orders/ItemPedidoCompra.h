@@ -76,6 +76,8 @@ Diferenca MostrarDiferenca(const Decimal &novo, const Decimal &atual, TColor cor
 // first) or a new one added, then its contribution added. Each amount a
 // line adds to the totals is its supplier-packaging value × quantity in
 // cents.
+// A quantity not above zero or a negative purchase value is refused (an
+// Exception) with nothing changed.
 void GravarItem(TDMPC &dm, const ItemPedido &item);
 // The order's current line removed, its contribution taken out first.
 void RemoverItem(TDMPC &dm);

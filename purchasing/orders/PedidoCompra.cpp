@@ -94,6 +94,23 @@ namespace kv {
 
 using pedidocompra::campo;
 
+SituacaoPedidoCompra TravaPedidoCompra(int pedido, int empresa, const QString &versao)
+{
+    // Each read its own statement after the lock: a workstation that held
+    // the row has committed by then, and what it wrote is seen.
+    const QString status = RetornaValor(QStringLiteral("select pcsta from pc where pccod = :0 and pcempparcod = :1 for "
+                                                       "update"),
+                                        QVariantList{pedido, empresa})
+                               .toString()
+                               .trimmed();
+    if (status != QLatin1String("AA"))
+        return SituacaoPedidoCompra::NaoAberto;
+    if (!versao.isEmpty()
+        && RetornaValor(QStringLiteral("select f_pedido_compra_versao(:0)"), pedido).toString() != versao)
+        return SituacaoPedidoCompra::Alterado;
+    return SituacaoPedidoCompra::Aberto;
+}
+
 PedidoCompra::PedidoCompra(TDMPC &dm) : DM(dm) {}
 
 void PedidoCompra::TratarEstoqueCompra() const
@@ -111,6 +128,14 @@ void PedidoCompra::Novo()
 void PedidoCompra::Alterar()
 {
     TratarEstoqueCompra();
+    // The order as stored now, not as the screen read it: another
+    // workstation may have saved, received or deleted it since.
+    const int pedido = DM.Pedido();
+    if (pedido > 0) {
+        DM.ReabrirPedido(pedido);
+        if (DM.QueryPC.IsEmpty() || campo(DM.QueryPC, "pcsta")->AsString().trimmed() != QLatin1String("AA"))
+            throw Exception(QStringLiteral("Alteração Cancelada! Este pedido não mais está disponível para alteração."));
+    }
     DM.QueryPC.Edit();
 }
 
@@ -432,13 +457,23 @@ bool PedidoCompra::Gravar(const QString &observacao, const QString &descricaoCob
     const bool novo = pc.UpdateStatus() == usInserted;
     TControleTransacao::IniciarTransacao(this);
     try {
-        // An order another workstation received or deleted meanwhile is
-        // not written over; the lock keeps it so until the commit.
-        if (!novo
-            && !ExisteRegistro(QStringLiteral("select pccod from pc where pccod=:0 and pcempparcod=:1 and pcsta = 'AA' "
-                                              "for update"),
-                               QVariantList{campo(pc, "pccod")->AsInteger(), campo(pc, "pcempparcod")->AsInteger()}))
-            throw Exception(QStringLiteral("Gravação Cancelada! Este pedido não mais está disponível para alteração."));
+        // An order another workstation received, deleted or saved since
+        // this screen read it is not written over (its header, totals and
+        // lines would go over what was saved); the lock keeps it so until
+        // the commit.
+        if (!novo) {
+            switch (TravaPedidoCompra(campo(pc, "pccod")->AsInteger(), campo(pc, "pcempparcod")->AsInteger(),
+                                      campo(pc, "pcversao")->AsString())) {
+            case SituacaoPedidoCompra::NaoAberto:
+                throw Exception(
+                    QStringLiteral("Gravação Cancelada! Este pedido não mais está disponível para alteração."));
+            case SituacaoPedidoCompra::Alterado:
+                throw Exception(QStringLiteral("Gravação Cancelada! Este pedido foi alterado em outra estação depois "
+                                               "que foi carregado. Consulte-o novamente."));
+            case SituacaoPedidoCompra::Aberto:
+                break;
+            }
+        }
         pc.ApplyUpdates();
         atribuirCodigo(DM.QueryPCI, "pcipccod", "pcipcempparcod");
         DM.QueryPCI.ApplyUpdates();
@@ -460,7 +495,8 @@ bool PedidoCompra::Gravar(const QString &observacao, const QString &descricaoCob
     DM.QueryPCPg.CommitUpdates();
     digitada.Gravada();
     ObservacaoCarregada = observacao;
-    DM.ReabrirDetalhes();
+    // As stored: the next alteration compares against this save.
+    DM.ReabrirPedido(campo(pc, "pccod")->AsInteger());
     return true;
 }
 

@@ -43,6 +43,15 @@ inline constexpr const char *kSQLFornecedorBusca =
     "select parcod as Codigo, pardes as \"Descrição\", parcnpjcpf as \"CNPJ\" from forn join par on "
     "forparcod=parcod and fortforcod in ('RE','SE','CO') and parsit<>'I' where pardes like :0 order by pardes";
 
+// Whether a stored purchase order may still be written by a screen that read
+// it: the order's row locked (to the end of the caller's transaction), then
+// its status and what it is as stored (f_pedido_compra_versao) read and
+// compared with `versao`, the answer the screen read with the order (empty:
+// not compared). Every writer of a loaded order asks it inside its
+// transaction.
+enum class SituacaoPedidoCompra { Aberto, NaoAberto, Alterado };
+SituacaoPedidoCompra TravaPedidoCompra(int pedido, int empresa, const QString &versao);
+
 // The instalment panel of "Pagamento", as its edits hold it.
 struct PainelParcelaPedido {
     QString Parcela, Cobranca, CobrancaDes, Valor, Vencimento;
@@ -66,6 +75,8 @@ public:
     void TratarEstoqueCompra() const;
     // A new order with its defaults; the quantities on order first.
     void Novo();
+    // The order read again as stored and put into editing; one no longer
+    // open is refused (an Exception), shown as stored.
     void Alterar();
     // "0" and, for each line, ", " and its product.
     QString ListarProdutosPedido() const;
@@ -105,9 +116,12 @@ public:
     // The save from the header's checks on: codes, instalments, minimum,
     // the post, then one transaction writing header, lines, instalments and
     // observation, filling what the entry from purchase orders reads and
-    // bringing the quantities on order up to date. A failure inside the
-    // transaction writes nothing and keeps every cached change pending, the
-    // order back in editing; false when the user stopped at a question.
+    // bringing the quantities on order up to date. A stored order is
+    // written only while it is open and as the screen read it
+    // (TravaPedidoCompra), else refused; once saved it is read again. A
+    // failure inside the transaction writes nothing and keeps every cached
+    // change pending, the order back in editing; false when the user
+    // stopped at a question.
     bool Gravar(const QString &observacao, const QString &descricaoCobranca);
     QString CarregarObservacao();
     // Marks the order on show 'EX' with the fixed observation, on the

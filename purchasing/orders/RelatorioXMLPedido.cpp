@@ -7,6 +7,8 @@
 
 namespace kv {
 
+QString TextoHTML(const QString &texto) { return texto.toHtmlEscaped(); }
+
 QString LinhaHorizontalHTML() { return QStringLiteral("<hr>"); }
 
 QString DivHTML(const QString &texto, bool negrito, const QString &cor, const QString &estiloExtra)
@@ -48,9 +50,10 @@ QString LinhaDivergenciaHTML(const QString &rotulo, const QString &valorPedido, 
     return QStringLiteral("<tr>")
            + CelulaHTML(DivHTML(QStringLiteral("!"), true, preto, QStringLiteral("text-align:center")), 50,
                         QStringLiteral("background-color:") + fundo + QStringLiteral(";color:") + letra)
-           + CelulaHTML(DivHTML(QStringLiteral("Divergencia: \"") + rotulo + QLatin1Char('"'), false, preto), 200)
+           + CelulaHTML(DivHTML(QStringLiteral("Divergencia: \"") + TextoHTML(rotulo) + QLatin1Char('"'), false, preto),
+                        200)
            + CelulaHTML(DivHTML(QStringLiteral("Pedido<br>Nota"), false, preto), 200)
-           + CelulaHTML(DivHTML(valorPedido + QStringLiteral("<br>") + valorNota, false, preto), 200)
+           + CelulaHTML(DivHTML(TextoHTML(valorPedido) + QStringLiteral("<br>") + TextoHTML(valorNota), false, preto), 200)
            + QStringLiteral("</tr>");
 }
 

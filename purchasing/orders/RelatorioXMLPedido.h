@@ -16,6 +16,9 @@
 
 namespace kv {
 
+// A text from outside the report (the supplier's note, a register) as the
+// report shows it: its "<", ">", "&" and quotes escaped, never read as markup.
+QString TextoHTML(const QString &texto);
 QString LinhaHorizontalHTML();
 QString DivHTML(const QString &texto, bool negrito, const QString &cor, const QString &estiloExtra = QString());
 QString CelulaHTML(const QString &conteudo, int largura, const QString &estiloExtra = QString());

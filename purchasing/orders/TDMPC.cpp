@@ -60,8 +60,9 @@ TDMPC::TDMPC(QObject *dono) : QObject(dono)
     kv::PreparaConsultaCache(
         QueryPC, UsPC, DsPC, "QueryPC",
         QStringLiteral("select pc.*, sum(coalesce(uvepesobruto,0) * (coalesce(pciqtde,0)*coalesce(pciuvemult,0))) as "
-                       "pesoTotal from pc left join pci on pccod = pcipccod left join pro on pciprocod = procod left "
-                       "join uve on uveprocod = procod and uvecod = pciuvecod where pccod=:0 group by pc.pccod"));
+                       "pesoTotal, f_pedido_compra_versao(pc.pccod) as pcversao from pc left join pci on pccod = "
+                       "pcipccod left join pro on pciprocod = procod left join uve on uveprocod = procod and uvecod = "
+                       "pciuvecod where pccod=:0 group by pc.pccod"));
     kv::DefineAtualizacao(UsPC, QStringLiteral("pc"), dmpc::kColunasPC, {QStringLiteral("pccod")});
     // Labels of the required fields, in the order they are checked.
     CampoCadastro(QueryPC, QStringLiteral("pcsta"), ftFixedChar, 2, QStringLiteral("Status"), true);
@@ -130,6 +131,14 @@ void TDMPC::ReabrirDetalhes()
 {
     kv::AbreComValores(QueryPCI, QueryPCI.SQL.Text(), {Pedido()});
     kv::AbreComValores(QueryPCPg, QueryPCPg.SQL.Text(), {Pedido()});
+}
+
+void TDMPC::ReabrirPedido(int pedido)
+{
+    kv::AbreComValores(QueryPC, QueryPC.SQL.Text(), {pedido});
+    // An order no longer found scrolls to nothing: its lines go too.
+    if (QueryPC.IsEmpty())
+        ReabrirDetalhes();
 }
 
 void TDMPC::QueryPCNewRecord(TDataSet *DataSet)

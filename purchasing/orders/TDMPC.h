@@ -3,7 +3,9 @@
 // its gross weight), its lines (with each line's weight and IPI total) and
 // its instalments, each a cached query over its table written through its
 // update object, so that nothing reaches the database before the order is
-// saved. Showing another order reopens its lines and instalments.
+// saved. Showing another order reopens its lines and instalments. The
+// header also reads what the order is as stored (`pcversao`,
+// f_pedido_compra_versao), which changes with every write to the order.
 
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
@@ -37,6 +39,9 @@ public:
     // The lines and instalments of the order on show, read again (what was
     // cached for them is dropped).
     void ReabrirDetalhes();
+    // The order read again as stored, with its lines and instalments and
+    // what it is as stored (`pcversao`, which the save compares).
+    void ReabrirPedido(int pedido);
 
     void QueryPCNewRecord(TDataSet *DataSet);
     // The checks before the header is posted, the number of a new order

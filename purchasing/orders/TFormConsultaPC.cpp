@@ -270,6 +270,7 @@ void TFormConsultaPC::FormShow(TObject *Sender)
 kv::FiltroConsultaPedido TFormConsultaPC::Filtro() const
 {
     kv::FiltroConsultaPedido f;
+    f.empresa = CodigoEmpresa;
     f.qualquerData = CheckQualquerData->Checked();
     f.de = DTDe->Date();
     f.ate = DTAte->Date();

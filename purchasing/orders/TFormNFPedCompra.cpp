@@ -365,9 +365,12 @@ TFormNFPedCompra::~TFormNFPedCompra()
 
 QString TFormNFPedCompra::SqlBuscaPedido()
 {
+    // The open orders of the company the user works in: the entry is
+    // written there, and another company's order would give it no supplier.
     return QStringLiteral("select distinct pccod,pcempparcod,parcnpjcpf as CNPJ,pardes as Descricao,pcvt,opnfcod as "
                           "Operacao from par join forn on forparcod = parcod join pc on pcforparcod = parcod join opnf "
-                          "on opnfcod = pcopnfcod where pardes like :0 and pcsta = 'AA' order by pccod desc limit 200");
+                          "on opnfcod = pcopnfcod where pardes like :0 and pcsta = 'AA' and pcempparcod = ")
+           + QString::number(CodigoEmpresa) + QStringLiteral(" order by pccod desc limit 200");
 }
 
 void TFormNFPedCompra::montaDatasets()
@@ -388,7 +391,9 @@ void TFormNFPedCompra::montaDatasets()
             "order by nfpgcod");
     prepara(QueryNFOD, DsNFOD, "QueryNFOD",
             "select * from nfod where nfodnfnum=:0 and nfodnfserie=:1 and nfodnfparcod=:2 and nfodnfempparcod=:3");
-    prepara(QueryPC, DsPC, "QueryPC", "select * from pc where pccod=:0 and pcempparcod=:1");
+    // With what the order is as stored when chosen, which the save compares.
+    prepara(QueryPC, DsPC, "QueryPC",
+            "select *, f_pedido_compra_versao(pccod) as pcversao from pc where pccod=:0 and pcempparcod=:1");
     prepara(QueryPCI, DsPCI, "QueryPCI", "select * from pci where (pcipccod=:0) and (pcipcempparcod =:1) order by pciprocod");
     DsPCI.AutoEdit = true;
 }
@@ -1404,6 +1409,8 @@ bool TFormNFPedCompra::tbGravarClick()
                                   kv::ValorColuna(l, QStringLiteral("pciqtdeent")),
                                   kv::ValorColuna(l, QStringLiteral("pciprcompra"))});
     g.Pedido = EditPed->Text().trimmed().isEmpty() ? 0 : StrToInt(EditPed->Text().trimmed());
+    if (QueryPC.Active() && !QueryPC.IsEmpty())
+        g.VersaoPedido = QueryPC.FieldByName(QStringLiteral("pcversao"))->AsString();
     g.Operacao = m_operacao;
     g.ControleLote = m_controleLote;
     g.Lotes = Lotes;

@@ -704,7 +704,7 @@ void TFormPedCompra::tbExcluirClick(TObject *)
     kv::ComAviso([this] {
         const int pedido = m_dm->Pedido();
         m_pedido->Excluir();
-        kv::AbreComValores(m_dm->QueryPC, m_dm->QueryPC.SQL.Text(), {pedido});
+        m_dm->ReabrirPedido(pedido);
     });
 }
 

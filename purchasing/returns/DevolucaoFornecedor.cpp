@@ -199,6 +199,27 @@ QString TituloDevolucaoFornecedor()
     return QStringLiteral("DEVOLUÇÃO FORNECEDOR CARREGAMENTO [v23.08.23.01]");
 }
 
+QString SqlEntradasDevolviveis()
+{
+    return QStringLiteral(R"(select * from (select nfinfcod, nfiuvecod, nfdtemi, nfiqtde - coalesce((select sum(r.nfiqtde)
+  from nf d join opnf od on od.opnfcod = d.nfopnfcod and od.opnfnat = 'S' join nfi r on r.nfinfcod = d.nfcod
+ where d.nfdevolnfcod = nf.nfcod and d.nfsta <> 'EX' and r.nfiprocod = nfi.nfiprocod and r.nfiuvecod = nfi.nfiuvecod), 0)
+  as disponivel
+  from nfi join pro on procod = nfiprocod join nf on nfcod = nfinfcod
+  join opnf on opnfcod = nfopnfcod and opnfnat = 'E'
+ where nfsta <> 'EX' and opnftopnfcod in ('AR','CO','SR') and nfinfparcod = :0 and nfinfempparcod = :1
+   and nfiprocod = :2
+   and exists (select 1 from uve where uveprocod = procod and uvetipo = 'P')) x
+ where disponivel > 0 order by nfdtemi, nfinfcod, nfiuvecod)");
+}
+
+Decimal QtdeDevolvivel(int fornecedor, int empresa, int produto)
+{
+    return decimalVarDevForn(RetornaValor(QStringLiteral("select coalesce(sum(disponivel), 0) from (")
+                                              + SqlEntradasDevolviveis() + QStringLiteral(") y"),
+                                          QVariantList{fornecedor, empresa, produto}));
+}
+
 DistribuicaoDevolucao DistribuiDevolucao(const QList<ItemCarregamento> &carregamento, int empresa, int fornecedor,
                                          int operacao)
 {
@@ -210,16 +231,7 @@ DistribuicaoDevolucao DistribuiDevolucao(const QList<ItemCarregamento> &carregam
         // The supplier's entry lines of the product with what each has left
         // to return, oldest issue first.
         const auto lista = AbreConsulta(
-            QStringLiteral(R"(select * from (select nfinfcod, nfiuvecod, nfdtemi, nfiqtde - coalesce((select sum(r.nfiqtde)
-  from nf d join opnf od on od.opnfcod = d.nfopnfcod and od.opnfnat = 'S' join nfi r on r.nfinfcod = d.nfcod
- where d.nfdevolnfcod = nf.nfcod and d.nfsta <> 'EX' and r.nfiprocod = nfi.nfiprocod and r.nfiuvecod = nfi.nfiuvecod), 0)
-  as disponivel
-  from nfi join pro on procod = nfiprocod join nf on nfcod = nfinfcod
-  join opnf on opnfcod = nfopnfcod and opnfnat = 'E'
- where nfsta <> 'EX' and opnftopnfcod in ('AR','CO','SR') and nfinfparcod = :0 and nfinfempparcod = :1
-   and nfiprocod = :2
-   and exists (select 1 from uve where uveprocod = procod and uvetipo = 'P')) x
- where disponivel > 0 order by nfdtemi, nfinfcod, nfiuvecod)"),
+            SqlEntradasDevolviveis(),
             QVariantList{fornecedor, empresa, item.produto});
         Decimal r = item.qtde;
         item.notas = 0;

@@ -83,6 +83,12 @@ struct DistribuicaoDevolucao {
     QStringList avisos;                    // copies refused, one message each
 };
 
+// The supplier's entry lines of the product in the company that still have
+// quantity to return (`disponivel`, in the line's own quantity), oldest
+// issue first; parameters :0 supplier, :1 company, :2 product.
+QString SqlEntradasDevolviveis();
+// What the spread can still take of the product: the sum of those lines.
+Decimal QtdeDevolvivel(int fornecedor, int empresa, int produto);
 // Spreads each product's quantity over the supplier's entry lines in the
 // company that still have quantity to return, oldest issue first, and
 // copies each line used for the return operation.

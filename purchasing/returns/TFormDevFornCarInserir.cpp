@@ -9,6 +9,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Grids.h"
 #include "platform/ui/StdCtrls.h"
+#include "purchasing/returns/DevolucaoFornecedor.h"
 #include "purchasing/returns/RotinasRetorno.h"
 
 #include <QVariantList>
@@ -63,17 +64,9 @@ ProdutoDevolucaoManual DadosProdutoDevolucao(int produto, int fornecedor, int em
     p.codFornecedor = r.value(2).toString();
     p.embalagem = r.value(3).toString();
     p.disponivel = decimalInserir(r.value(4));
-    // In base units: each entry line's quantity times its multiplier, less
-    // what returns of that line took.
-    p.disponivelDevol = decimalInserir(RetornaValor(
-        QStringLiteral(R"(select coalesce(sum(resta), 0) from (select nfiqtde * coalesce(nfiuvemult, 1) - coalesce((select
-  sum(r.nfiqtde * coalesce(r.nfiuvemult, 1)) from nf d join opnf od on od.opnfcod = d.nfopnfcod and od.opnfnat = 'S'
-  join nfi r on r.nfinfcod = d.nfcod where d.nfdevolnfcod = nf.nfcod and d.nfsta <> 'EX' and r.nfiprocod = nfi.nfiprocod
-  and r.nfiuvecod = nfi.nfiuvecod), 0) as resta
-  from nfi join nf on nfcod = nfinfcod join opnf on opnfcod = nfopnfcod and opnfnat = 'E'
- where nfsta <> 'EX' and opnftopnfcod in ('AR','CO','SR') and nfinfparcod = :0 and nfinfempparcod = :1
-   and nfiprocod = :2) x where resta > 0)"),
-        QVariantList{fornecedor, empresa, produto}));
+    // In the quantity the spread takes from each entry line, so that what
+    // this dialog lets through is what the return can take.
+    p.disponivelDevol = QtdeDevolvivel(fornecedor, empresa, produto);
     return p;
 }
 

@@ -23,7 +23,7 @@ struct ProdutoDevolucaoManual {
     int produto = 0;
     QString descricao, referencia, codFornecedor, embalagem;
     Decimal disponivel;       // "Qtde. Disp.", in the sale packaging
-    Decimal disponivelDevol;  // "Qtde. Disp. Devol.", in base units
+    Decimal disponivelDevol;  // "Qtde. Disp. Devol.", in the entry lines' quantity the return takes
 };
 
 // The supplier's saleable product of the company by its supplier code.

@@ -130,12 +130,15 @@ TEST_F(BuscaImpressao, TheTextPrintHandsTheDraftPrintTheEntrysStatementAndADelet
     EXPECT_EQ(f->TipoImpressao, "MATRICIAL");
     EXPECT_EQ(mensagensImpressora, QStringList{"ANA,n prepare a impressora:"});
     ASSERT_EQ(rascunhos.size(), 1);
-    EXPECT_EQ(rascunhos[0],
-              "Select distinct opnfnat,opnfdes,nfempparcod,nfnum,nfserie,nfparcod,nfopnfcod,nfdemi,nfdsai,nfbcicms,"
-              "nfvlicms,nfbcicmssub,nfvicmssub,nfvp,nfvf,nfvs,nfvodesp,nfvipi,nfvc,nfpesol,nfpesob,nfsta,nfpvcarcod,"
-              "nfppcod,nfnumvol From nf join opnf on opnfnat = 'E' and opnfcod = nfopnfcod and nfsta <> 'EX' and "
-              "nfempparcod = 10 and nfparcod = 20 and nfserie = '1' and nfnum = 4321 Order by "
-              "nfpvcarcod,nfparcod,nfnum @ LPT1 100");
+    EXPECT_TRUE(rascunhos[0].endsWith(" and nfempparcod = 10 and nfparcod = 20 and nfserie = '1' and nfnum = 4321 "
+                                      "Order by nfpvcarcod,nfparcod,nfnum @ LPT1 100"))
+        << rascunhos[0].toStdString();
+    // The text layouts read the totals and dates under the names of the entry
+    // from purchase orders: the goods entry's own columns come through them.
+    tdb.exec("update nf set nfvlicms = 12.5 where nfcod = 800");
+    EXPECT_EQ(tdb.scalar("select nfvp::numeric(10,2) || ' ' || nfvc::numeric(10,2) || ' ' || nfvicms::numeric(10,2) || "
+                         "' ' || nfdemi || ' ' || nfdsai from (" + rascunhos[0].section(" @ ", 0, 0) + ") t"),
+              "130.00 130.00 12.50 2026-06-15 2026-06-16");
     EXPECT_TRUE(f->tbImprimir->isEnabled());
 
     // Cancelling the printer ends the print without a word.

@@ -194,6 +194,21 @@ TEST_F(CapturaPedido, TheChecksRefuseTheNotesThatDoNotFit)
     }
 }
 
+TEST_F(CapturaPedido, TheNotesTextsAreShownInTheReportAsTextNeverAsMarkup)
+{
+    // A product the supplier's register lacks, whose code and description
+    // hold "<", ">" and "&" (escaped in the file, as its writer must).
+    NotaXML n = nota();
+    n.itens.push_back(ItemXML{"X&lt;9&gt;", "", "PARAFUSO &lt;M6&gt; &amp; PORCA", "73181500", "1.0000", "5.00",
+                              kv::test::IcmsCST("40"), ""});
+    EXPECT_FALSE(captura(n));
+    const QString r = relatorio();
+    EXPECT_TRUE(r.contains("PARAFUSO &lt;M6&gt; &amp; PORCA")) << r.toStdString();
+    EXPECT_TRUE(r.contains("X&lt;9&gt;")) << r.toStdString();
+    EXPECT_FALSE(r.contains("<M6>"));
+    EXPECT_FALSE(r.contains("<9>"));
+}
+
 TEST_F(CapturaPedido, AQuantityBeyondTheOrderedOneStopsTheCapture)
 {
     NotaXML n = nota();

@@ -19,7 +19,8 @@ using kv::Decimal;
 
 // Orders of company 10: 501 open and 502 received, both of Alimentos on
 // 10/06 (at 00:05 and 23:59), 503 deleted, of Bebidas under operation 2 on
-// 11/06, and 504 open without representative.
+// 11/06, and 504 open without representative; 505, of company 11, would
+// match every filter but is never listed.
 struct ConsultaPedidos : ::testing::Test, kv::test::BancoPedidoCompra {
     TQuery q;
 
@@ -31,7 +32,8 @@ insert into pc (pccod, pcempparcod, pcsta, pcforparcod, pcopnfcod, pcplpgcod, pc
   (501, 10, 'AA', 20, 1, 2, 2, 7, 101, '2026-06-10 00:05', '2026-06-20', 100, 'F', 'URGENTE'),
   (502, 10, 'FT', 20, 1, 2, 2, 7, 101, '2026-06-10 23:59', '2026-06-25', 150, 'F', null),
   (503, 10, 'EX', 21, 2, 1, 1, 7, 101, '2026-06-11 08:00', '2026-06-21', 40, 'C', null),
-  (504, 10, 'AA', 20, 1, 2, 2, null, 101, '2026-06-10 12:00', '2026-06-22', 80, 'F', null);
+  (504, 10, 'AA', 20, 1, 2, 2, null, 101, '2026-06-10 12:00', '2026-06-22', 80, 'F', null),
+  (505, 11, 'AA', 20, 1, 2, 2, 7, 101, '2026-06-10 12:00', '2026-06-22', 80, 'F', null);
 insert into pci (pcipcempparcod, pcipccod, pciprocod, pciuvecod, pciuvedes, pciqtde, pciuvemult, pcimultentr, pcivl,
                  pcivlun, pcipercfrete, pcivlunfrete, pcivlfrete) values
   (10, 501, 1, 11, '6 X FARDO 6X5KG', 2, 6, 6, 50, 8.3333, 5, 0.4167, 2.5),
@@ -42,7 +44,9 @@ insert into pcpg (pcpgpcempparcod, pcpgpccod, pcpgcod, pcpgvl, pcpgtccod, pcpgdt
     }
     QString lista(const kv::FiltroConsultaPedido &f)
     {
-        const kv::ConsultaPedido c = kv::SQLConsultaPedidoCompra(f);
+        kv::FiltroConsultaPedido daEmpresa = f;
+        daEmpresa.empresa = 10;
+        const kv::ConsultaPedido c = kv::SQLConsultaPedidoCompra(daEmpresa);
         q.Close();
         q.SetDatabase(vuzov);
         kv::AbreComValores(q, c.sql, c.valores);
@@ -62,16 +66,16 @@ TEST_F(ConsultaPedidos, TheListByPeriodCodesProductValueAndStatus)
         std::function<void(kv::FiltroConsultaPedido &)> altera;
         const char *lista;
     } casos[] = {
-        // An order without representative is never listed.
-        {"any date", [](kv::FiltroConsultaPedido &) {}, "503 502 501"},
+        // An order without representative is listed too.
+        {"any date", [](kv::FiltroConsultaPedido &) {}, "504 503 502 501"},
         {"one day, any time of it",
          [](kv::FiltroConsultaPedido &f) {
              f.qualquerData = false;
              f.de = f.ate = QDate(2026, 6, 10);
          },
-         "502 501"},
-        {"deleted unticked", [](kv::FiltroConsultaPedido &f) { f.excluido = false; }, "502 501"},
-        {"open only", [](kv::FiltroConsultaPedido &f) { f.faturado = f.excluido = false; }, "501"},
+         "504 502 501"},
+        {"deleted unticked", [](kv::FiltroConsultaPedido &f) { f.excluido = false; }, "504 502 501"},
+        {"open only", [](kv::FiltroConsultaPedido &f) { f.faturado = f.excluido = false; }, "504 501"},
         {"no status", [](kv::FiltroConsultaPedido &f) { f.aberto = f.faturado = f.excluido = false; }, ""},
         {"order", [](kv::FiltroConsultaPedido &f) { f.pedido = 502; }, "502"},
         {"supplier", [](kv::FiltroConsultaPedido &f) { f.fornecedor = 21; }, "503"},
@@ -84,14 +88,14 @@ TEST_F(ConsultaPedidos, TheListByPeriodCodesProductValueAndStatus)
              f.faixa = F::Inferior;
              f.valorInicial = Decimal(100);
          },
-         "503"},
+         "504 503"},
         {"between",
          [](kv::FiltroConsultaPedido &f) {
              f.faixa = F::Entre;
              f.valorInicial = Decimal(50);
              f.valorFinal = Decimal(120);
          },
-         "501"},
+         "504 501"},
         // Between the first value and 0: nothing when it is positive.
         {"between, first only",
          [](kv::FiltroConsultaPedido &f) {
@@ -104,12 +108,12 @@ TEST_F(ConsultaPedidos, TheListByPeriodCodesProductValueAndStatus)
              f.faixa = F::Entre;
              f.valorFinal = Decimal(120);
          },
-         "503 501"},
+         "504 503 501"},
         // Without the first value the other kinds filter nothing.
-        {"below, no value", [](kv::FiltroConsultaPedido &f) { f.faixa = F::Inferior; }, "503 502 501"},
-        {"by total", [](kv::FiltroConsultaPedido &f) { f.ordem = O::Total; }, "502 501 503"},
-        {"by programmed delivery", [](kv::FiltroConsultaPedido &f) { f.ordem = O::Programacao; }, "502 503 501"},
-        {"by creation", [](kv::FiltroConsultaPedido &f) { f.ordem = O::Emissao; }, "503 502 501"},
+        {"below, no value", [](kv::FiltroConsultaPedido &f) { f.faixa = F::Inferior; }, "504 503 502 501"},
+        {"by total", [](kv::FiltroConsultaPedido &f) { f.ordem = O::Total; }, "502 501 504 503"},
+        {"by programmed delivery", [](kv::FiltroConsultaPedido &f) { f.ordem = O::Programacao; }, "502 504 503 501"},
+        {"by creation", [](kv::FiltroConsultaPedido &f) { f.ordem = O::Emissao; }, "503 502 504 501"},
     };
     for (const auto &c : casos) {
         kv::FiltroConsultaPedido f;

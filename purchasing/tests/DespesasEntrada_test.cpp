@@ -225,38 +225,42 @@ TEST_F(Despesas, AnExpenseDueBeforeItsExitIsWrittenOnlyAfterTheConfirmation)
     EXPECT_EQ(despesas.RecordCount(), 1);
 }
 
-TEST_F(Despesas, TheApportionedExpensesFollowTheLinesValuesAndTheFirstLineTakesTheRemainder)
+TEST_F(Despesas, TheApportionedExpensesFollowTheLinesValuesAddUpAndNoLineGoesBelowZero)
 {
     const struct {
         const char *nome;
-        std::vector<int> linhas;  // values of the lines
-        const char *frete, *outras;
+        std::vector<const char *> linhas;  // values of the lines
+        const char *produtos, *frete, *outras;
         const char *esperadoFrete, *esperadoOutras;
     } casos[] = {
         // A freight bill of 100.00 and the header's other expenses of 20.00
         // over 300.00 and 700.00; the header's freight of 10.00 likewise; the
         // service spread by hand and the tax guide do not enter.
-        {"desiguais", {300, 700}, "10", "20", "3 7", "36 84"},
+        {"desiguais", {"300", "700"}, "1000", "10", "20", "3 7", "36 84"},
         // Three equal thirds of 1000.00: 33.33 each, the cent the rounding
-        // leaves over on the first line.
-        {"tercos", {0, 0, 0}, "0", "0", "0 0 0", "33.34 33.33 33.33"},
+        // leaves over on one line.
+        {"tercos", {"333.33", "333.33", "333.33"}, "1000", "0", "0", "0 0 0", "33.34 33.33 33.33"},
+        // A freight of 0.03 over 0.01 and four lines of 1.00: four shares
+        // round up to 0.01, one cent too many, which a line that rounded up
+        // gives back; the line of 0.01 never goes below zero.
+        {"centavos", {"0.01", "1", "1", "1", "1"}, "4.01", "0.03", "0", "0 0 0.01 0.01 0.01",
+         "0.25 24.93 24.94 24.94 24.94"},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.nome);
-        novo();
+        novo(c.produtos);
         cabecalho("nfvlfrete", c.frete);
         cabecalho("nfvloutrasdesp", c.outras);
         int produto = 1;
-        for (int v : c.linhas)
-            entrada.linha({{"nfiprocod", produto++},
-                           {"nfivl", v ? Decimal(v).toVariant() : Decimal::fromString(u"333.33").toVariant()}});
+        for (const char *v : c.linhas)
+            entrada.linha({{"nfiprocod", produto++}, {"nfivl", Decimal::fromString(QString::fromLatin1(v)).toVariant()}});
         despesa(20, "80", "100");
         despesa(21, "81", "40");
         despesa(22, "82", "7");
         kv::RateiaDespesas(entrada.nota, entrada.itens, despesas);
         EXPECT_EQ(linhas("nfivlfrete"), c.esperadoFrete);
         EXPECT_EQ(linhas("nfivloutrasdesp"), c.esperadoOutras);
-        EXPECT_EQ(linhas("nfivlseguro"), c.linhas.size() == 2 ? "0 0" : "0 0 0");
+        EXPECT_EQ(linhas("nfivlseguro"), QStringList(qsizetype(c.linhas.size()), QStringLiteral("0")).join(u' '));
     }
 }
 

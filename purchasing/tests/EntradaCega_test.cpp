@@ -4,8 +4,10 @@
 
 #include "core/GanchosImpressao.h"
 #include "core/SqlHelpers.h"
+#include "core/TControleTransacao.h"
 #include "core/TFormL.h"
 #include "platform/db/Exceptions.h"
+#include "platform/db/TDatabase.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
 #include "platform/ui/ModalScript.h"
@@ -17,9 +19,12 @@
 #include "purchasing/entry/TServicoLancarEntradaCega.h"
 #include "purchasing/tests/ApoioEntrada.h"
 #include "shell/RegistroTelas.h"
+#include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -117,6 +122,72 @@ TEST_F(ContagemCega, SavingNeedsACountedLineAndApprovalEndsTheCount)
     EXPECT_FALSE(kv::EntradaCega::Abre(900));
 }
 
+// Every write of a count opened here, after another workstation approved
+// it or deleted its entry: refused, and the count's rows as the other left
+// them.
+TEST_F(ContagemCega, ACountApprovedOrDeletedElsewhereSinceItWasOpenedGetsNothingWritten)
+{
+    const struct {
+        const char *caso;
+        const char *antes;
+    } outras[] = {
+        {"approved elsewhere", "update entrcega set entrcegasta = 'A', entrcegaacao = 'OUTRA'"},
+        {"entry deleted", "delete from entrcega"},
+    };
+    const struct {
+        const char *escrita;
+        std::function<void(kv::EntradaCega &)> faz;
+    } escritas[] = {
+        {"approve", [](kv::EntradaCega &c) { c.Aprova(QStringLiteral("ENTRADA CEGA")); }},
+        {"count a line", [](kv::EntradaCega &c) { c.LancaItem(1, 11, QStringLiteral("0"), QStringLiteral("4")); }},
+        {"count a line anew", [](kv::EntradaCega &c) { c.LancaItem(3, 31, QStringLiteral("0"), QStringLiteral("1")); }},
+        {"clear a line", [](kv::EntradaCega &c) { c.ExcluiItem(2); }},
+        {"save", [](kv::EntradaCega &c) { c.Grava(); }},
+    };
+    const auto contagem = [&] {
+        return noBanco("select concat_ws('/', (select string_agg(entrcegasta || entrcegaacao, ';') from entrcega), "
+                       "(select string_agg(concat_ws(':', entrcegaiprocod, entrcegaiuvecod, entrcegaiqtdeconfer), ',' "
+                       "order by entrcegaiprocod) from entrcegai))");
+    };
+    for (const auto &o : outras)
+        for (const auto &e : escritas) {
+            SCOPED_TRACE(std::string(o.caso) + ", " + e.escrita);
+            tdb.exec("delete from entrcega");
+            codigo = TServicoLancarEntradaCega(900).Executar();
+            auto aberta = kv::EntradaCega::Abre(900);
+            ASSERT_TRUE(aberta);
+            aberta->LancaItem(2, 21, QString(), QStringLiteral("3"));
+            tdb.exec(o.antes);
+            const QString depois = contagem();
+            EXPECT_EQ(falha([&] { e.faz(*aberta); }), QString::fromUtf8(kv::MensagemContagemNaoPendente));
+            EXPECT_EQ(contagem(), depois);
+            EXPECT_EQ(TControleTransacao::Dono(), nullptr);
+        }
+}
+
+// A line counted while another workstation approves the count: it waits
+// for the approval and is then refused, nothing written.
+TEST_F(ContagemCega, ALineCountedWhileAnotherWorkstationApprovesWaitsAndIsRefused)
+{
+    auto c = kv::EntradaCega::Abre(900);
+    ASSERT_TRUE(c);
+    TDatabase estacaoB;
+    estacaoB.SetConnectionString(tdb.conninfo());
+    estacaoB.Open();
+    estacaoB.StartTransaction();
+    estacaoB.Execute(QStringLiteral("update entrcega set entrcegasta = 'A' where entrcegacodigo = %1").arg(codigo));
+    std::thread terminaB([&] {
+        kv::test::waitForLockWaiter(tdb);
+        estacaoB.Commit();
+    });
+    EXPECT_EQ(falha([&] { c->LancaItem(1, 11, QStringLiteral("0"), QStringLiteral("4")); }),
+              QString::fromUtf8(kv::MensagemContagemNaoPendente));
+    terminaB.join();
+    EXPECT_EQ(noBanco("select string_agg(trim_scale(entrcegaiqtdeconfer)::text, ',' order by entrcegaiprocod) from "
+                      "entrcegai"),
+              "0,0");
+}
+
 struct TelaEntrCega : ContagemCega {
     TFormEntrCega *f = nullptr;
     TelaEntrCega()
@@ -172,6 +243,28 @@ TEST_F(TelaEntrCega, CountingOnTheScreenSavingAndApproving)
     f->tbAprovar->Click();
     EXPECT_EQ(script.last().text.section(QLatin1Char('\n'), 1), "Entrada Cega aprovada com sucesso");
     EXPECT_EQ(noBanco("select entrcegasta from entrcega"), "A");
+}
+
+TEST_F(TelaEntrCega, ACountApprovedElsewhereWhileCountingIsRefusedAndLeavesTheScreen)
+{
+    f->Abre(900);
+    f->tbAlterar->Click();
+    conta("7890000000031", "3");
+    tdb.exec("update entrcega set entrcegasta = 'A'");
+    {
+        kv::ModalScript script;
+        script.press("&OK");
+        conta("7890000000017", "10");
+        EXPECT_EQ(script.last().text.section(QLatin1Char('\n'), 1),
+                  QString::fromUtf8(kv::MensagemContagemNaoPendente));
+    }
+    EXPECT_FALSE(f->Contagem());
+    EXPECT_FALSE(f->Editando());
+    EXPECT_FALSE(f->tbGravar->isEnabled());
+    EXPECT_FALSE(f->EditProduto->isEnabled());
+    EXPECT_EQ(noBanco("select string_agg(entrcegaiprocod || ':' || trim_scale(entrcegaiqtdeconfer), ',' order by "
+                      "entrcegaiprocod) from entrcegai"),
+              "1:0,2:3");
 }
 
 TEST_F(TelaEntrCega, FindsOnlyTheCompanysPendingCounts)

@@ -36,7 +36,9 @@ QVariantMap linhaPedido(const char *entrada, const char *pedida = "10")
             {"pci_custo_vipi", v("60")},   {"pcigtcst", "010"},         {"pcigtcfopcod", 1102},
             {"pci_custoadic_desp_fin", v("2")}, {"pcivendor", v("1.5")}, {"pcigtpauta", v("0")},
             {"pci_subtrib_perc_iva", v("40")}, {"pci_subtrib_perc_subtrib", v("18")},
-            {"pcipis", v("1.65")},         {"pcipis_cst", "50"},        {"pcicofins", v("7.6")}};
+            {"pcipis", v("1.65")},         {"pcipis_cst", "50"},        {"pcicofins", v("7.6")},
+            {"pci_custoadic_bon_prod", v("2")}, {"pci_custoadic_bon_valor", v("1.5")},
+            {"pci_valor_gtpercrbcicms", v("33.33")}, {"pci_valor_gtpercrbcicmsret", v("20")}};
 }
 
 const char *prorateadas[] = {"nfivt", "nfi_frete", "nfi_seguro", "nfivbcicms", "nfivoutros", "nfivbcicmsret",
@@ -105,9 +107,47 @@ TEST(EntradaPedidoItens, EachValueIsProratedByTheReceivedShareAndEachRateKept)
         EXPECT_EQ(kv::ValorColuna(i, "nfialiqicms"), d("18"));
         EXPECT_EQ(kv::ValorColuna(i, "nfivendor"), d("1.5"));
         EXPECT_EQ(kv::ValorColuna(i, "nfigtaliqiva"), d("40"));
+        // Percentages of bonus and of base reduction are rates: the share
+        // received does not change them.
+        EXPECT_EQ(kv::ValorColuna(i, "nfipercbonpr"), d("2")) << c.entrada;
+        EXPECT_EQ(kv::ValorColuna(i, "nfipercbonfi"), d("1.5")) << c.entrada;
+        EXPECT_EQ(kv::ValorColuna(i, "nfigtpercrbcicms"), d("33.33")) << c.entrada;
+        EXPECT_EQ(kv::ValorColuna(i, "nfigtpercrbcicmsret"), d("20")) << c.entrada;
         EXPECT_EQ(i.value("nfigtcst").toString(), "010");
         EXPECT_EQ(i.value("nfipis_cst").toString(), "50");
     }
+}
+
+TEST(EntradaPedidoItens, AShareOfTheOrderIsInCentsAndTheHeaderSpreadAddsUpOverTheLines)
+{
+    // One of seven received on three lines: 600.00 / 7 is 85.71, as the
+    // supplier's invoice line carries it, and the header is the sum of such
+    // lines.
+    const std::vector<QVariantMap> linhas(3, linhaPedido("1", "7"));
+    const auto r = kv::GeraItensDoPedido(linhas, 500, 10, 20);
+    ASSERT_EQ(r.itens.size(), 3u);
+    for (const char *coluna : prorateadas) {
+        const Decimal valor = kv::ValorColuna(r.itens[0], coluna);
+        EXPECT_EQ(valor, valor.round(2)) << coluna;
+    }
+    EXPECT_EQ(kv::ValorColuna(r.itens[0], "nfivt"), d("85.71"));
+    EXPECT_EQ(kv::ValorColuna(r.itens[0], "nfivdesc"), d("0.86"));
+    const kv::TotaisNotaPedido t = kv::TotalizaNota(r.itens);
+    EXPECT_EQ(t.nfvp, d("257.13"));
+    EXPECT_EQ(t.nfvc, d("303.84"));
+
+    // The header's freight of 10.00 over three equal lines: the cent left over
+    // goes to one of them.
+    std::vector<QVariantMap> itens = r.itens;
+    kv::RateiaDespesasItens(itens, {{"nfvp", t.nfvp.toVariant()}, {"nfvf", v("10")}, {"nfvodesp", v("0.02")}},
+                            Decimal());
+    QStringList fretes, despesas;
+    for (const QVariantMap &i : itens) {
+        fretes << kv::ValorColuna(i, "nfi_frete").toString();
+        despesas << kv::ValorColuna(i, "nfivdesprat").toString();
+    }
+    EXPECT_EQ(fretes.join(u' '), "3.34 3.33 3.33");
+    EXPECT_EQ(despesas.join(u' '), "0 0.01 0.01");
 }
 
 TEST(EntradaPedidoItens, LinesWithoutReceivedQuantityGiveNoItemAndTheCalculationRepeats)
@@ -222,6 +262,19 @@ TEST(EntradaPedidoParcelas, ThePlanIsScaledByTheEntryTotalOverTheOrderAccounting
 
     r = kv::GeraParcelasDoPedido(plano(), d("250"), d("1000"), 500);
     EXPECT_EQ((*r.parcelas)[0].valor, d("150"));
+
+    // A third received: 200,00 and 133,33 (not 133,3333...), to the cent of
+    // the entry's total; an eleventh of 1.000,00 splits as 54,55 + 36,36, and
+    // the cent the rounding leaves goes to the first.
+    const struct {
+        const char *total, *primeira, *segunda;
+    } casos[] = {{"333.3333333333", "200.00", "133.33"}, {"90.9090909091", "54.55", "36.36"},
+                 {"100.007", "60.01", "40.00"}};
+    for (const auto &caso : casos) {
+        r = kv::GeraParcelasDoPedido(plano(), d(caso.total), d("1000"), 500);
+        EXPECT_EQ((*r.parcelas)[0].valor, d(caso.primeira)) << caso.total;
+        EXPECT_EQ((*r.parcelas)[1].valor, d(caso.segunda)) << caso.total;
+    }
 
     EXPECT_FALSE(kv::GeraParcelasDoPedido({}, d("250"), d("1000"), 500).parcelas);
     r = kv::GeraParcelasDoPedido(plano(), d("250"), Decimal(), 500);

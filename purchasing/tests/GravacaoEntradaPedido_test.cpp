@@ -234,6 +234,26 @@ TEST_F(GravacaoPedido, TheSecondOfTwoWorkstationsReceivingTheOrderIsRefusedWithN
     EXPECT_EQ(f->QueryNF.State(), dsInsert);
 }
 
+TEST_F(GravacaoPedido, AnOrderAlteredSinceItWasChosenIsRefusedWithNothingWritten)
+{
+    preparaEntrada();
+    // The order screen saves the order meanwhile: 12 bales of rice.
+    tdb.exec("update pci set pciqtde = 12, pciprcompra = 720 where pcipccod = 500 and pciprocod = 1; "
+             "update pc set pcalthorario = now() where pccod = 500");
+    kv::ModalScript script;
+    script.press("&OK");
+    EXPECT_FALSE(f->tbGravarClick());
+    EXPECT_EQ(script.last().text.section('\n', 1), kv::MensagemPedidoAlterado(500));
+    EXPECT_EQ(q("select (select count(*) from nf) || ' ' || (select count(*) from cpr) || ' ' || (select pcsta from pc "
+                "where pccod = 500) || ' ' || (select sum(estqtde)::numeric(10,2) from est where estprocod in (1, 2))"),
+              "0 0 AA 200.00");
+    EXPECT_EQ(f->QueryNF.State(), dsInsert);
+    // Chosen again, the order as it is now is received.
+    preparaEntrada();
+    EXPECT_TRUE(grava());
+    EXPECT_EQ(q("select pcsta from pc where pccod = 500"), "FT");
+}
+
 TEST_F(GravacaoPedido, DeletionReversesEverythingTheSaveDidAndReopensTheOrder)
 {
     const QString antes = estado();
@@ -256,6 +276,32 @@ TEST_F(GravacaoPedido, DeletionReversesEverythingTheSaveDidAndReopensTheOrder)
     EXPECT_EQ(q("select estcre::numeric(10,2) || ' ' || estcustoant::numeric(10,2) || ' ' || coalesce(est_uenfnum::text, "
                 "'-') || ' ' || estqtdeue::numeric(10,2) from est where estprocod = 1"),
               "0.00 0.00 - 0.00");
+}
+
+TEST_F(GravacaoPedido, DeletionTakesTheEntrysOwnPayablesNotAnotherOfTheSameDocument)
+{
+    // The supplier's payable of number 4711, series 1, of another entry,
+    // already paid, and a goods payable of the expense's supplier with the
+    // expense's number 88: neither holds the deletion back nor goes with it.
+    tdb.exec("insert into cpr (cprempparcod, cprcod, cprtipo, cprmodg, cprparcod, cprdocnum, cprdocserie, cprnfcod, "
+             "cprvt) values (10, 9001, 'CPF', 'NF', 20, 4711, '1', 999, 100), (10, 9002, 'CPF', 'NF', 21, 88, '1', "
+             "null, 70); insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgv, cprpgsta, cprpgdvenc) "
+             "values (10, 9001, 1, 100, 'E', '2026-07-10'), (10, 9002, 1, 70, 'E', '2026-07-10'); insert into doc "
+             "(docempparcod, doccod, docsta, docv) values (10, 9101, 'BA', 100); insert into cde "
+             "(cdecprpgcprempparcod, cdecprpgcprcod, cdecprpgcod, cdedoccod) values (10, 9001, 1, 9101)");
+    preparaEntrada();
+    ASSERT_TRUE(grava());
+    ASSERT_EQ(q("select count(*) from cpr where cprcod < 9000 and cprnfcod is not null"),
+              q("select count(*) from cpr where cprcod < 9000"));
+    kv::ModalScript script;
+    script.press("&Sim");
+    script.press("&OK");
+    f->tbExcluirClick();
+    EXPECT_EQ(script.last().text.section('\n', 1), "Nota Excluída.");
+    EXPECT_EQ(q("select string_agg(cprcod::text, ' ' order by cprcod) from cpr"), "9001 9002");
+    EXPECT_EQ(q("select string_agg(cprpgcprcod || ' ' || cprpgv, '; ' order by cprpgcprcod) from cprpg"),
+              "9001 100; 9002 70");
+    EXPECT_EQ(q("select string_agg(doccod || ' ' || docsta, '; ') from doc where doccod > 9000"), "9101 BA");
 }
 
 // The entry's stock moves by movements that name it, its blocked stock is
@@ -421,6 +467,7 @@ TEST_F(GravacaoPedido, AStoredEntryPrintsAsTextOrAsTheReport)
              "funempparcod) values (101, 10); update conf set conf_usa_controledelote = 'N', conf_critica_tfrete = 'N' where confempparcod = 10");
     QString tipo = "JATO";
     QStringList rascunhos;
+    QString impresso;
     kv::EscolheTipoImpressoraHook = [&] { return tipo; };
     kv::MostraEscolhaImpressora = [](const QString &) {
         kv::EscolhaImpressora e;
@@ -430,6 +477,7 @@ TEST_F(GravacaoPedido, AStoredEntryPrintsAsTextOrAsTheReport)
     };
     kv::ImprimeRascunhoHook = [&](const QString &sql, const QString &porta, bool anuncia, bool segundaVia, bool quinto) {
         rascunhos << sql.section(" and ", 3) + " @ " + porta + QString(" %1%2%3").arg(int(anuncia)).arg(int(segundaVia)).arg(int(quinto));
+        impresso = sql;
     };
     kv::test::ImpressaoRave impressao;
     {
@@ -459,6 +507,13 @@ TEST_F(GravacaoPedido, AStoredEntryPrintsAsTextOrAsTheReport)
     ASSERT_EQ(rascunhos.size(), 1);
     EXPECT_EQ(rascunhos[0], "nfempparcod = 10 and nfparcod = 20 and nfserie = 'AB' and nfnum = 4711 Order by "
                             "nfpvcarcod,nfparcod,nfnum @ LPT1 100");
+    // The text layouts read the entry's ICMS, products and total under these
+    // names: the statement gives them as this entry stored them.
+    const QString totais = "nfbcicms::numeric(10,2) || ' ' || nfvicms::numeric(10,2) || ' ' || nfvp::numeric(10,2) || "
+                           "' ' || nfvc::numeric(10,2) || ' ' || nfdemi";
+    EXPECT_EQ(q("select " + totais + " from (" + impresso + ") t"),
+              q("select " + totais + " from nf where nfnum = 4711 and nfempparcod = 10"));
+    EXPECT_NE(q("select " + totais + " from nf where nfnum = 4711 and nfempparcod = 10"), "");
     kv::EscolheTipoImpressoraHook = nullptr;
     kv::MostraEscolhaImpressora = nullptr;
     kv::ImprimeRascunhoHook = nullptr;

@@ -135,6 +135,13 @@ TEST_F(DialogoItemImportacao, OkChecksInOrderNamingAndFocusingTheFirstEmptyContr
             EXPECT_EQ(QApplication::focusWidget(), controle);
         EXPECT_FALSE(d.Confirmado);
     }
+    // A day the calendar does not have is no date either.
+    preenche(d);
+    d.EditDIDtDesemb->SetText(QStringLiteral("31/02/2026"));
+    script.result(1);
+    d.bbImprExtPro->Click();
+    EXPECT_EQ(corpo(script), "Informe a Data de desembaraço aduaneiro");
+    EXPECT_FALSE(d.Confirmado);
     preenche(d);
     d.bbImprExtPro->Click();
     EXPECT_TRUE(d.Confirmado);

@@ -211,6 +211,16 @@ TEST_F(FormItemPedido, IncluirRefusesWhatIsMissingOrBlockedAndWritesAGoodLineOnc
          "O campo Pr.Compra precisa ser prenchido", 4},
         {"blocked", [](FormItemPedido &t) { t.tdb.exec("update pro set pronaocompra = 'S' where procod = 1"); },
          "Produto bloqueado para compra.", 8},
+        {"zero quantity", [](FormItemPedido &t) { t.form.EditQuantidade->SetText(QStringLiteral("0")); },
+         "A quantidade deve ser maior que zero.", 4},
+        {"negative quantity", [](FormItemPedido &t) { t.form.EditQuantidade->SetText(QStringLiteral("-2")); },
+         "A quantidade deve ser maior que zero.", 4},
+        {"negative price",
+         [](FormItemPedido &t) {
+             t.form.EditVlCompraForn->SetText(QStringLiteral("-60"));
+             t.form.SairVlCompraForn();
+         },
+         "O valor de compra não pode ser negativo.", 4},
     };
     for (const auto &c : casos) {
         tdb.exec("update pro set pronaocompra = 'N'");

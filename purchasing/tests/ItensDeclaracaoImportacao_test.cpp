@@ -12,6 +12,7 @@
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
+#include "purchasing/entry/GravacaoEntrada.h"
 #include "purchasing/import/TDMImportacao.h"
 #include "purchasing/import/TFormNFImportacao.h"
 #include "purchasing/tests/ApoioDeclaracaoImportacao.h"
@@ -177,6 +178,11 @@ TEST_F(TelaDeclaracaoImportacao, FourGoodsBecomeItemsOneToFourInFileOrderWithout
     EXPECT_EQ(campo("nfvloutrasdesp")->AsDecimal(), kv::Decimal::fromString(u"905.15"));
     EXPECT_EQ(campo("nfvl")->AsDecimal(), kv::Decimal(8000)) << "the ICMS base when there is one";
     EXPECT_EQ(f->lbTotalVlProdutos->Caption(), "Valor Produtos: 7.466,00");
+    // Product C's value carries the unit cost's eight decimals; the header's
+    // products are the sum of the very same values, so the save's check of
+    // header against items holds.
+    EXPECT_EQ(campo("nfvlpro")->AsDecimal(), kv::Decimal::fromString(u"7466.00000001"));
+    EXPECT_EQ(kv::ConfereTotaisCabecalho(f->DM()->QNF, nfi, {{"Vl Produtos", "nfvlpro", "nfivl"}}), QString());
     EXPECT_EQ(f->PageControl1->ActivePage(), f->tbsItens);
     EXPECT_FALSE(f->tbImportar->Enabled()) << "the invoice has items now";
     EXPECT_TRUE(f->DaDeclaracao);

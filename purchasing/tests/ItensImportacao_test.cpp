@@ -145,6 +145,8 @@ TEST_F(ItensImportacao, AnItemIsCheckedInOrderNamingTheFieldToCorrect)
         {"sem desembaraco", [](auto &p) { p.DIDtDesemb = "__/__/____"; },
          "Informe a Data do Desembaraço Aduaneiro corretamente.", "EditDIDtDesemb"},
         {"sem adicao", [](auto &p) { p.DIAdicao.clear(); }, "Informe o número de adição.", "EditDIAdicao"},
+        {"adicao que nao e um numero", [](auto &p) { p.DIAdicao = "1a"; }, "Informe o número de adição.",
+         "EditDIAdicao"},
         {"desembaraco invalido", [](auto &p) { p.DIDtDesemb = "32/11/2026"; }, "A data está incorreta.",
          "EditDIDtDesemb"},
         {"sem cst de pis/cofins", [](auto &p) { p.Produto = "9"; },

@@ -301,13 +301,11 @@ TEST_F(RegrasPedidoCompra, RegeneratingDropsUnsavedInstalmentsAndSavedOnesBeyond
 // or the save is refused with nothing written.
 TEST_F(RegrasPedidoCompra, TheSavedInstalmentsAlwaysAddUpToTheOrderOrTheSaveIsRefused)
 {
-    const QString diferenca = QStringLiteral("Valor do pedido difere do valor das contas a pagar lançadas.\r\n"
-                                             "Valor do pedido:  120,00\r\nValor das Contas: ");
     const struct {
         const char *caso;
         std::function<void(RegrasPedidoCompra &)> altera;
         const char *resposta; // to the question of the difference, if asked
-        const char *recusa;   // after `diferenca`; empty when saved
+        const char *recusa;   // empty when saved
         const char *gravadas;
     } casos[] = {
         {"regenerated from the plan",
@@ -323,15 +321,18 @@ TEST_F(RegrasPedidoCompra, TheSavedInstalmentsAlwaysAddUpToTheOrderOrTheSaveIsRe
              t.pedido.GravarParcela(4, 1, QStringLiteral("BOLETO"), QDate(2026, 9, 1), Decimal(10));
          },
          "&Não", nullptr, "1 15/07 60; 2 14/08 50; 3 01/07 10"},
-        // A row stored meanwhile that the cached list does not show is
-        // counted by the check inside the save.
+        // A row stored meanwhile that the cached list does not show: the
+        // order is no longer what this screen read.
         {"a stored instalment the list does not show",
          [](RegrasPedidoCompra &t) {
              t.tdb.exec(QStringLiteral("insert into pcpg (pcpgpcempparcod, pcpgpccod, pcpgcod, pcpgvl, pcpgtccod, "
                                        "pcpgdtvenc) values (10, %1, 4, 10, 1, '2026-09-01')")
                             .arg(t.dm.Pedido()));
          },
-         nullptr, "130,00", "1 15/07 60; 2 14/08 50; 3 01/07 10; 4 01/09 10"},
+         nullptr,
+         "Gravação Cancelada! Este pedido foi alterado em outra estação depois que foi carregado. Consulte-o "
+         "novamente.",
+         "1 15/07 60; 2 14/08 50; 3 01/07 10; 4 01/09 10"},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
@@ -344,7 +345,7 @@ TEST_F(RegrasPedidoCompra, TheSavedInstalmentsAlwaysAddUpToTheOrderOrTheSaveIsRe
         if (c.resposta)
             script.press(c.resposta);
         const QString recusa = gravaRecusando();
-        EXPECT_EQ(recusa, c.recusa && *c.recusa ? diferenca + QString::fromUtf8(c.recusa) : QString());
+        EXPECT_EQ(recusa, c.recusa ? QString::fromUtf8(c.recusa) : QString());
         EXPECT_EQ(script.shown().size(), c.resposta ? 1u : 0u);
         EXPECT_EQ(parcelas(), QString::fromUtf8(c.gravadas));
         EXPECT_EQ(dm.Editando(), !(c.recusa && !*c.recusa));
@@ -412,6 +413,74 @@ TEST_F(RegrasPedidoCompra, DeletingMarksTheOpenOrderDeletedAndGivesBackItsQuanti
     } catch (const Exception &e) {
         EXPECT_EQ(e.Message(), "Exclusão Cancelada! Este pedido não mais está disponível para exclusão.");
     }
+}
+
+TEST_F(RegrasPedidoCompra, AnOrderSavedElsewhereIsReadAgainOnAlteringAndAnOutdatedScreenIsRefusedOnSaving)
+{
+    novo({arroz("2")});
+    kv::ModalScript script;
+    ASSERT_TRUE(pedido.Gravar(QString(), QStringLiteral("DEPOSITO")));
+    const int numero = dm.Pedido();
+    // Two other screens show the order as saved (2 x 60,00); C goes into
+    // altering now, B only later.
+    TDMPC dmB{nullptr}, dmC{nullptr};
+    kv::PedidoCompra pedidoB{dmB}, pedidoC{dmC};
+    for (TDMPC *d : {&dmB, &dmC})
+        d->ReabrirPedido(numero);
+    pedidoC.Alterar();
+
+    // This one makes it 4 x 60,00.
+    pedido.Alterar();
+    kv::GravarItem(dm, arroz("4"));
+    script.press("&Sim");
+    ASSERT_TRUE(pedido.Gravar(QString(), QStringLiteral("DEPOSITO")));
+    ASSERT_EQ(valor("select pcvltotal || ' ' || sum(pcpgvl) from pc join pcpg on pcpgpccod = pccod group by pccod"),
+              "240 240");
+
+    // B alters what is stored now and adds 1 x 40,00 of beans.
+    pedidoB.Alterar();
+    EXPECT_EQ(dmB.QueryPC.FieldByName(QStringLiteral("pcvltotal"))->AsDecimal(), Decimal(240));
+    kv::GravarItem(dmB, feijao("1", "40"));
+    script.press("&Sim");
+    ASSERT_TRUE(pedidoB.Gravar(QString(), QStringLiteral("DEPOSITO")));
+    const char *gravado = "select pcvltotal || ' ' || pcvt_prcontabil || ' | ' || (select string_agg(pciprocod || 'x' "
+                          "|| trim_scale(pciqtde), ' ' order by pciprocod) from pci) || ' | ' || (select sum(pcpgvl) "
+                          "from pcpg) from pc";
+    EXPECT_EQ(valor(gravado), "280 280 | 1x4 2x1 | 280");
+
+    // C still holds 2 x 60,00 and changes it to 3: refused, nothing written,
+    // the screen kept as typed.
+    kv::GravarItem(dmC, arroz("3"));
+    script.press("&Sim");
+    try {
+        pedidoC.Gravar(QString(), QStringLiteral("DEPOSITO"));
+        ADD_FAILURE() << "an outdated screen wrote the order";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), "Gravação Cancelada! Este pedido foi alterado em outra estação depois que foi "
+                               "carregado. Consulte-o novamente.");
+    }
+    EXPECT_EQ(valor(gravado), "280 280 | 1x4 2x1 | 280");
+    EXPECT_TRUE(dmC.Editando());
+    EXPECT_EQ(dmC.QueryPC.FieldByName(QStringLiteral("pcvltotal"))->AsDecimal(), Decimal(180));
+    // Altering again reads the order as stored, and the save goes through.
+    dmC.QueryPC.Cancel();
+    pedidoC.Alterar();
+    kv::GravarItem(dmC, arroz("3"));
+    script.press("&Sim");
+    ASSERT_TRUE(pedidoC.Gravar(QString(), QStringLiteral("DEPOSITO")));
+    EXPECT_EQ(valor(gravado), "220 220 | 1x3 2x1 | 220");
+
+    // A screen showing an order received since is refused on altering and
+    // shows it as stored.
+    tdb.exec(QStringLiteral("update pc set pcsta = 'FT' where pccod = %1").arg(numero));
+    try {
+        pedidoB.Alterar();
+        ADD_FAILURE() << "a received order went into altering";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), "Alteração Cancelada! Este pedido não mais está disponível para alteração.");
+    }
+    EXPECT_FALSE(dmB.Editando());
+    EXPECT_EQ(dmB.QueryPC.FieldByName(QStringLiteral("pcsta"))->AsString(), "FT");
 }
 
 // The other workstation: a connection of its own, and the gate that lets it

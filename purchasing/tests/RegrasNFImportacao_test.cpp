@@ -32,9 +32,18 @@ insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, 
   (704, 10, 20, 5, '1', 'NA', 60, 'P', '2026-12-04 10:00'),
   (705, 10, 20, 0, '0', 'EX', 60, 'P', '2026-12-05 10:00'),
   (706, 11, 20, 0, '0', 'NA', 60, 'P', '2026-12-06 10:00'),
-  (707, 10, 30, 0, '0', 'NA', 40, 'P', '2026-12-07 10:00');
-insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiqtde) values (702, 1, 11, 1), (702, 2, 21, 1), (701, 1, 11, 1);
+  (707, 10, 30, 0, '0', 'NA', 40, 'P', '2026-12-07 10:00'),
+  (708, 10, 20, 0, '0', 'NA', 60, 'P', '2026-12-08 10:00');
+insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiqtde, nfiimpdecimportnum) values
+  (702, 1, 11, 1, '26/0001'), (702, 2, 21, 1, '26/0001'), (701, 1, 11, 1, '26/0002'), (703, 1, 11, 1, '26/0003'),
+  (704, 1, 11, 1, '26/0004'), (705, 1, 11, 1, '26/0005'), (706, 1, 11, 1, '26/0006'), (707, 1, 11, 1, '26/0007'),
+  (708, 1, 11, 1, null);
 )");
+    // 708, the newest, is an own-issue entry of another screen waiting for
+    // its number: its items carry no import declaration. It is neither
+    // offered nor discarded.
+    kv::DescartaNotaImportacaoPendente(708);
+    EXPECT_EQ(noBanco("select count(*) from nfi where nfinfcod = 708"), "1");
     EXPECT_EQ(kv::NotaImportacaoPendente(10), 702);
     EXPECT_EQ(kv::NotaImportacaoPendente(12), 0);
 
@@ -47,7 +56,7 @@ insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiqtde) values (702, 1, 11, 1)
     kv::DescartaNotaImportacaoPendente(702);
     EXPECT_EQ(noBanco("select concat_ws(' ', (select count(*) from nf where nfcod = 702), (select count(*) from nfi "
                       "where nfinfcod = 702), (select count(*) from nfi))"),
-              "0 0 1");
+              "0 0 7");
     EXPECT_EQ(kv::NotaImportacaoPendente(10), 701);
 }
 

@@ -178,18 +178,24 @@ TEST_F(TelaDevFornCar, ProductsTypedByHandAreMergedAndSpread)
 {
     cabecalho();
     kv::ModalScript script;
-    script.with<TFormDevFornCarInserir>([](TFormDevFornCarInserir &d) {
+    script.with<TFormDevFornCarInserir>([&script](TFormDevFornCarInserir &d) {
         EXPECT_EQ(d.Fornecedor, 20);
         d.EditProduto->SetText("101");
         d.EditProdutoExit();
         EXPECT_EQ(d.EditProdutoDes->Text(), "ARROZ");
-        // 500 units in packages of 6; 16 returnable.
+        // 500 units in packages of 6; 10 and 6 returnable on the two
+        // entries, in their lines' quantity, which the spread takes.
         EXPECT_EQ(d.EditQtdeDisp->Text(), "83,33");
-        EXPECT_EQ(d.EditQtdeDispDevol->Text(), "96,00");
+        EXPECT_EQ(d.EditQtdeDispDevol->Text(), "16,00");
+        d.EditQtdeEntr->SetText("17");
+        d.Adiciona();
+        EXPECT_EQ(script.last().text.section('\n', 1),
+                  "A quantidade informada é maior que a quantidade disponível para Devolução .");
         d.EditQtdeEntr->SetText("11");
         d.Adiciona();
         d.bbOK->click();
     });
+    script.press("&OK");
     f->bbInserirManualClick();
     ASSERT_EQ(f->Carregamento().size(), 1);
     EXPECT_EQ(f->Carregamento()[0].qtde, Decimal(11));

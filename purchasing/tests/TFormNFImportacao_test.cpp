@@ -149,7 +149,8 @@ TEST_F(TelaImportacao, APendingInvoiceIsReopenedOnYesAndDiscardedOnNo)
         tdb.exec("delete from nfi; delete from nf; "
                  "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, nftipoemissao, "
                  "nfcadhorario) values (701, 10, 20, 0, '0', 'NA', 60, 'P', '2026-12-02 10:00'); "
-                 "insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiqtde) values (701, 1, 11, 1), (701, 2, 21, 1)");
+                 "insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiqtde, nfiimpdecimportnum) values "
+                 "(701, 1, 11, 1, '26/0001'), (701, 2, 21, 1, '26/0001')");
         kv::ModalScript script;
         script.press(QString::fromUtf8(c.resposta));
         abre();

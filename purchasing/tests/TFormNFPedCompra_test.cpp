@@ -65,8 +65,10 @@ insert into pcpg (pcpgpccod, pcpgpcempparcod, pcpgcod, pcpgvalor, pcpgdvenc, pcp
     QString cab(const char *campo) { return f->QueryNF.FieldByName(campo)->AsString(); }
 };
 
-TEST_F(TelaNFPedCompra, TheOrderListOffersOnlyOpenOrders)
+TEST_F(TelaNFPedCompra, TheOrderListOffersOnlyOpenOrdersOfTheCompany)
 {
+    // An open order of another company is not offered.
+    tdb.exec("insert into pc (pccod, pcempparcod, pcsta, pcforparcod, pcopnfcod) values (504, 11, 'AA', 20, 1)");
     EXPECT_EQ(noBanco("select string_agg(pccod::text, ' ') from (" + QString(TFormNFPedCompra::SqlBuscaPedido())
                           .replace(":0", "'%'")
                       + ") x"),

@@ -15,6 +15,7 @@
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
+#include "purchasing/orders/PedidoCompra.h"
 #include "purchasing/orders/TDMPC.h"
 #include "purchasing/orders/TFormConsultaPC.h"
 #include "purchasing/orders/TFormPedCompra.h"
@@ -139,6 +140,47 @@ TEST_F(TelaPedCompra, AnOrderFromTheSuppliersListToItsDeletion)
     EXPECT_EQ(valor("select count(*) from pci"), "2");
     EXPECT_EQ(valor("select trim_scale(estqtdecompra) from est where estprocod = 1 and estempparcod = 10"), "0");
     EXPECT_EQ(campo("pcsta")->AsString(), "EX");
+}
+
+TEST_F(TelaPedCompra, AlteringAnOrderAnotherWorkstationSavedMeanwhileStartsFromItAsStored)
+{
+    // Another workstation's order of 2 x 60,00 of rice, shown here as the
+    // search leaves it.
+    TDMPC outro{nullptr};
+    kv::PedidoCompra outroPedido{outro};
+    kv::ModalScript script;
+    outro.ReabrirPedido(0);
+    outroPedido.Novo();
+    outro.QueryPC.FieldByName(QStringLiteral("pcforparcod"))->SetAsInteger(20);
+    outro.QueryPC.FieldByName(QStringLiteral("pcopnfcod"))->SetAsInteger(1);
+    outroPedido.CarregarPadroesFornecedor();
+    kv::GravarItem(outro, arroz("2"));
+    ASSERT_TRUE(outroPedido.Gravar(QString(), QStringLiteral("DEPOSITO")));
+    const int numero = outro.Pedido();
+    f->DM()->ReabrirPedido(numero);
+    // There it becomes 4 x 60,00.
+    outroPedido.Alterar();
+    kv::GravarItem(outro, arroz("4"));
+    script.press("&Sim");
+    ASSERT_TRUE(outroPedido.Gravar(QString(), QStringLiteral("DEPOSITO")));
+
+    // Here: "Alterar", 1 x 40,00 of beans from the list, and "Gravar"
+    // with the instalments recalculated.
+    f->tbAlterar->Click();
+    EXPECT_TRUE(f->Editando());
+    EXPECT_EQ(campo("pcvltotal")->AsDecimal(), kv::Decimal(240));
+    aba(f->TabBusca);
+    f->bbSelProClick(f);
+    escolhe(2, "1", "40", script);
+    script.press("&Não").press("&Sim").press("&Sim");
+    f->tbGravar->Click();
+    EXPECT_EQ(corpo(script.last()).section(u'\n', 0, 0), "Valor do pedido difere do valor das contas a pagar lançadas.");
+    EXPECT_FALSE(f->Editando());
+    EXPECT_EQ(valor("select pcvltotal || ' ' || pcvt_prcontabil || ' | ' || (select string_agg(pciprocod || 'x' || "
+                    "trim_scale(pciqtde), ' ' order by pciprocod) from pci) || ' | ' || (select sum(pcpgvl) from pcpg) "
+                    "from pc"),
+              "280 280 | 1x4 2x1 | 280");
+    EXPECT_EQ(campo("pcvltotal")->AsDecimal(), kv::Decimal(280));
 }
 
 TEST_F(TelaPedCompra, TheTabsOfItemsAndPaymentAskForWhatTheyNeed)

@@ -1,5 +1,6 @@
 // The weighted average cost after an entry, to four decimals with halves to
-// even, a stock and an entry that add up to nothing dividing by 1.
+// even, a stock and an entry that add up to nothing dividing by 1, a stock
+// below zero giving way to the entry's cost.
 
 #include "purchasing/entry/TPoliticaCustoMedio.h"
 
@@ -21,7 +22,10 @@ TEST(CustoMedio, WeighsTheStockAndTheEntryByTheirQuantities)
     } casos[] = {
         {"10", "2", "10", "3", "2.5"},          // equal quantities
         {"0", "0", "0", "0", "0"},              // nothing: the divisor becomes 1
-        {"-5", "4", "5", "3", "-5"},            // a negative stock as it is: (-20 + 15) / 1
+        // Sold ahead of the entry: what is in stock came at the entry's cost
+        // (weighed, -5 and 2,00).
+        {"-5", "4", "5", "3", "3"},
+        {"-5", "4", "10", "3", "3"},
         {"0", "7", "12", "2.5", "2.5"},         // no stock: the entry's own cost
         {"3", "1", "0", "9", "1"},              // no entry: the stock's cost
         {"2", "1.00005", "0", "0", "1"},        // 1.00005 to four decimals, half to even: 1.0000

@@ -443,6 +443,25 @@ TEST_F(ExclusaoImportacao, DeletionReversesStockBatchesAndPayablesAndMarksTheInv
     EXPECT_EQ(ultimaEntrada(1), "-|-|0|-|0|0|0|0|0|0");
 }
 
+TEST_F(ExclusaoImportacao, DeletionTakesItsOwnExpensePayableOnlyNotAnotherOfTheSameDocument)
+{
+    // Expense 77 of supplier 21, series 1; the same supplier's goods payable
+    // of number 77, series 1, belongs to another entry and is paid already:
+    // it neither holds the deletion back nor goes with it.
+    const int nfcod = salva();
+    tdb.exec("insert into cpr (cprempparcod, cprcod, cprtipo, cprmodg, cprparcod, cprdocnum, cprdocserie, cprvt) "
+             "values (10, 9001, 'CPF', 'NF', 21, 77, '1', 300); insert into cprpg (cprpgcprempparcod, cprpgcprcod, "
+             "cprpgcod, cprpgv, cprpgsta, cprpgdvenc) values (10, 9001, 1, 300, 'E', '2027-01-10'); insert into doc "
+             "(docempparcod, doccod, docsta, docv) values (10, 9101, 'BA', 300); insert into cde "
+             "(cdecprpgcprempparcod, cdecprpgcprcod, cdecprpgcod, cdedoccod) values (10, 9001, 1, 9101)");
+    NotaImportacao n;
+    n.carrega(nfcod);
+    EXPECT_EQ(n.exclui(), QString());
+    EXPECT_EQ(noBanco("select string_agg(cprcod || ' ' || cprmodg, '; ') from cpr"), "9001 NF");
+    EXPECT_EQ(noBanco("select string_agg(cprpgcprcod || ' ' || cprpgv, '; ') from cprpg"), "9001 300");
+    EXPECT_EQ(noBanco("select string_agg(doccod || ' ' || docsta, '; ') from doc where doccod > 9000"), "9101 BA");
+}
+
 TEST_F(ExclusaoImportacao, DeletingTheLatestEntryRestoresThePreviousOneAndAnOlderOneKeepsThem)
 {
     const int antiga = salva(60, QDateTime(QDate(2026, 11, 20), QTime(9, 0)));

@@ -137,6 +137,27 @@ TEST_F(ServicoProposta, AFailureInTheTransactionStoresNothingAndTheCorrectedSave
     EXPECT_EQ(despesas(p.picod()), "1:5=100");
 }
 
+TEST_F(ServicoProposta, AFailureWorkingOutTheItemsCostsStoresNothingAndTheSaveCanBeRepeated)
+{
+    tdb.exec("alter function f_calcular_custo_pii(integer) rename to f_calcular_custo_pii_guardada; create function "
+             "f_calcular_custo_pii(p integer) returns void language plpgsql as $$ begin raise exception 'sem custo'; "
+             "end $$");
+    PropostaTela p;
+    p.nova();
+    PropostaTela::linha(p.dm.QPIOD, {{"piodtopcod", 5}, {"piodvc", 100}});
+    EXPECT_NE(p.grava(), QString());
+    EXPECT_EQ(rastro(), "0 / 0 / 0");
+    EXPECT_EQ(TControleTransacao::Dono(), nullptr);
+
+    tdb.exec("drop function f_calcular_custo_pii(integer); alter function f_calcular_custo_pii_guardada(integer) "
+             "rename to f_calcular_custo_pii");
+    ASSERT_EQ(p.grava(), QString());
+    EXPECT_EQ(rastro(), "1 / 2 / 1");
+    EXPECT_EQ(noBanco(QStringLiteral("select count(*) from pii where piipicod = %1 and piicustocompra is not null")
+                          .arg(p.picod())),
+              "2");
+}
+
 TEST_F(ServicoProposta, NewExpensesContinueAfterTheHighestStoredNumber)
 {
     const int picod = salva();

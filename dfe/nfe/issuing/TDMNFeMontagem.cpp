@@ -447,7 +447,8 @@ round(case when nficstpiscofinscod in ('03') then nfiqtde else 0 end,4) as cofin
 round(case when nficstpiscofinscod in ('03') then nfivlpautacofins else 0 end,4) as cofins_vAliqProd,
 round(nfivlcofins,2) as cofins_vCOFINS,
 -- transport
-case when nftipofrete='C' then 0 else 1 end as modFrete,
+case when nftipofrete in ('C','0') then 0 when nftipofrete in ('F','1') then 1 when nftipofrete = '2' then 2
+ when nftipofrete = '9' then 9 else 1 end as modFrete,
 case when transp_par.parcnpjcpf is null or transp_par.parcnpjcpf='' then '0' else transp_par.parcnpjcpf end as transp_CNPJ,
 case when transp_par.parierg is null or transp_par.parierg='' then '0' else transp_par.parierg end as transp_IE,
 case when transp_par.pardes is null or transp_par.pardes='' then '.' else transp_par.pardes end as transp_xNome,
@@ -796,7 +797,13 @@ void TDMNFe::FechaNota()
     t.vNF = a.vNF;
     PreenchePagamento(n, a.tipoPagamento, a.descricaoPagamento);
 
-    n.transp.modFrete = a.modFrete == 0 ? mfContaEmitente : mfContaDestinatario;
+    // The invoice writers store the freight mode as its letter ('C', 'F')
+    // or as the note's own code ('0', '1', '2', '9'): each read as what it
+    // says.
+    n.transp.modFrete = a.modFrete == 0   ? mfContaEmitente
+                        : a.modFrete == 2 ? mfContaTerceiros
+                        : a.modFrete == 9 ? mfSemFrete
+                                          : mfContaDestinatario;
     if (a.transpCNPJ.trimmed().size() > 10) {
         n.transp.transporta.CNPJCPF = RemoveAcentos(a.transpCNPJ);
         n.transp.transporta.xNome = RemoveAcentos(a.transpNome);

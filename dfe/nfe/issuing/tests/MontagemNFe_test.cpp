@@ -73,6 +73,23 @@ TEST_F(MontagemNFeTest, SelectionCheckGivesTheCodeOfTheFirstProblem)
               QStringList{QStringLiteral("Mensagem 9 4: \r\nSelecione a(s) NF(s).")});
 }
 
+TEST_F(MontagemNFeTest, TheFreightModeIsReadInEachCodingTheInvoiceWritersStore)
+{
+    // The letters of the sales and import invoices, the note's own codes of
+    // the invoice maintenance and of the returns to suppliers.
+    const struct {
+        const char *codigo;
+        TdfModalidadeFrete modo;
+    } casos[] = {{"C", mfContaEmitente},     {"0", mfContaEmitente},  {"F", mfContaDestinatario},
+                 {"1", mfContaDestinatario}, {"2", mfContaTerceiros}, {"9", mfSemFrete}};
+    for (const auto &c : casos) {
+        tdb.exec(QStringLiteral("update nf set nftipofrete = '%1' where nfcod = 1").arg(QLatin1String(c.codigo)));
+        auto dm = montaMarcada();
+        ASSERT_EQ(dm->RURoNFe1.NotasFiscais().Count(), 1) << c.codigo;
+        EXPECT_EQ(nota(*dm).transp.modFrete, c.modo) << c.codigo;
+    }
+}
+
 TEST_F(MontagemNFeTest, OneInvoiceOfThreeItemsMakesOneSignedNoteThatTheSchemaAccepts)
 {
     auto modulo = moduloAssinante();
