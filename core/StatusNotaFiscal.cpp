@@ -1,5 +1,6 @@
 #include "core/StatusNotaFiscal.h"
 
+#include "core/RotinasDominio.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
@@ -176,6 +177,47 @@ void RegistraHistoricoNF(const ChaveNF &nota, const QString &status, const QStri
 {
     statusnf::fechaHistorico(nota, quando);
     statusnf::abreHistorico(nota, status, observacao, quando);
+}
+
+QString MotivoNotaFiscalFechada(int nfcod)
+{
+    // The key of an invoice the partner issued is the partner's, typed in:
+    // it tells nothing of this company's transmission.
+    const auto q = AbreConsulta(QStringLiteral(R"(select nfsta, nfempparcod, opnfsta, opnfesp, nfe_infprot_nprot,
+ nfe_infcanc_nprot, nfe_infinut_nprot, nfe_infdeneg_nprot,
+ case when nftipoemissao is distinct from 'T' then coalesce(nullif(trim(nfechave), ''),
+   nullif(trim(nfechave_dpec), ''), nullif(trim(nfechave_fsda), '')) end as chave
+ from nf left join opnf on opnfcod = nfopnfcod left join nfe on nfenfcod = nfcod where nfcod = :0)"),
+                                nfcod);
+    if (q->IsEmpty())
+        return QStringLiteral("Nota fiscal não encontrada: código ") + QString::number(nfcod);
+    const auto texto = [&](const char *c) { return q->FieldByName(QString::fromLatin1(c))->AsString().trimmed(); };
+    if (texto("nfsta") == QLatin1String("EX"))
+        return QStringLiteral("Não é possível alterar a nota.\r\nEssa nota está cancelada.");
+    if (!EmiteNFe(texto("opnfsta"), texto("opnfesp"), q->FieldByName(QStringLiteral("nfempparcod"))->AsInteger()))
+        return {};
+    static const struct {
+        const char *coluna;
+        const char *motivo;
+    } protocolos[] = {
+        {"nfe_infprot_nprot", "Essa nota já foi enviada para receita."},
+        {"nfe_infcanc_nprot", "Essa nota já foi cancelada na receita."},
+        {"nfe_infinut_nprot", "Essa nota já foi inutilizada na receita."},
+        {"nfe_infdeneg_nprot", "Essa nota já foi denegada receita."},
+        {"chave", "Essa nota já foi enviada para receita."},
+    };
+    for (const auto &p : protocolos)
+        if (!texto(p.coluna).isEmpty())
+            return QStringLiteral("Não é possível alterar a nota.\r\n") + QString::fromUtf8(p.motivo);
+    return {};
+}
+
+void TravaNotaFiscalAberta(int nfcod)
+{
+    ExecutaSQL(QStringLiteral("select nfcod from nf where nfcod = :0 for update"), nfcod);
+    const QString motivo = MotivoNotaFiscalFechada(nfcod);
+    if (!motivo.isEmpty())
+        throw Exception(motivo);
 }
 
 } // namespace kv

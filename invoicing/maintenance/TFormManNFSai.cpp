@@ -10,6 +10,7 @@
 #include "core/RotinasForm.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "core/StatusNotaFiscal.h"
 #include "core/TControleTransacao.h"
 #include "core/TCriadorLookup.h"
 #include "core/TCriadorSQL.h"
@@ -543,6 +544,9 @@ void TFormManNFSai::tbGravarClick(TObject *)
     }
     TControleTransacao::IniciarTransacao(this);
     try {
+        // Another workstation may have transmitted or cancelled the invoice
+        // since "Alterar": the rule is asked again under its row lock.
+        kv::TravaNotaFiscalAberta(QueryNF.FieldByName(QStringLiteral("nfcod"))->AsInteger());
         if (numeroMudou) {
             for (QueryNFI.First(); !QueryNFI.Eof(); QueryNFI.Next()) {
                 QueryNFI.Edit();

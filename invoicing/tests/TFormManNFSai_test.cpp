@@ -134,6 +134,40 @@ TEST_F(ManutencaoNF, AnNFeTheTaxAuthorityKnowsCannotBeAltered)
     EXPECT_EQ(f->QueryNF.State(), dsBrowse);
 }
 
+// Transmitted or cancelled on another workstation after "Alterar": the
+// save asks the rule again, writes nothing and keeps what was typed.
+TEST_F(ManutencaoNF, AnInvoiceTransmittedOrCancelledSinceAlterarIsNotSaved)
+{
+    tdb.exec("update conf set conf_usa_nfe = 'S' where confempparcod = 10; update nf set nfopnfcod = 213 where nfcod = "
+             "920; insert into nfe (nfenfcod) values (920)");
+    const struct {
+        const char *outra, *desfaz, *aviso;
+    } casos[] = {
+        {"update nfe set nfechave = 'NFe3526' where nfenfcod = 920",
+         "update nfe set nfechave = null where nfenfcod = 920",
+         "Não é possível alterar a nota.\nEssa nota já foi enviada para receita."},
+        {"update nf set nfsta = 'EX' where nfcod = 920", "update nf set nfsta = 'FT' where nfcod = 920",
+         "Não é possível alterar a nota.\nEssa nota está cancelada."},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.outra);
+        f->QueryNF.Close();
+        f->QueryNF.Open();
+        altera();
+        campo("nfvol")->SetAsInteger(7);
+        tdb.exec(c.outra);
+        kv::ModalScript script;
+        script.press("&OK");
+        f->tbGravar->Click();
+        EXPECT_EQ(script.last().text.section('\n', 1), QString::fromUtf8(c.aviso));
+        EXPECT_EQ(valor("select nfvol from nf where nfcod = 920"), "2");
+        EXPECT_EQ(f->QueryNF.State(), dsEdit);
+        EXPECT_EQ(campo("nfvol")->AsInteger(), 7);
+        f->QueryNF.Cancel();
+        tdb.exec(c.desfaz);
+    }
+}
+
 TEST_F(ManutencaoNF, FreightIsSpreadOverTheItemsByTheirValue)
 {
     altera();
