@@ -60,6 +60,11 @@ bool MarcaNotaImpressa(int empresa, int parceiro, int numero, const QString &ser
 // transmitter signs and sends at once, so its answer may still be on the
 // way). An unknown code may not be written either.
 QString MotivoNotaFiscalFechada(int nfcod);
+// Whether a cancelled invoice may come back to life: not when the tax
+// authority cancelled, voided or denied its NF-e, which is final there (an
+// authorisation alone does not stop it). Empty when it may; otherwise why
+// not, as the refusal says it.
+QString MotivoCancelamentoDefinitivo(int nfcod);
 // In the caller's transaction, before its save writes: the invoice's row
 // locked, then the rule above asked; its refusal raised as an Exception.
 void TravaNotaFiscalAberta(int nfcod);

@@ -296,6 +296,26 @@ TEST_F(TelasImpressao, AChosenCodeIsAppendedToTheList)
     }
     EXPECT_EQ(f->EditNum->Text(), "3;15");
     EXPECT_EQ(f->EditSerie->Text(), "1");
+
+    // The orders' list: the company's own, on a loading of its own that is
+    // neither settled nor deleted. Company 11 numbers loadings and orders
+    // too: its order 901 and its loading 5 are not company 10's.
+    kv::test::Pedido(tdb, 900, 50, 211, "FN");
+    kv::test::Pedido(tdb, 901, 50, 211, "FN", 2, 1, 11);
+    kv::test::Pedido(tdb, 902, 50, 211, "FN");
+    tdb.exec("insert into car (carcod, carempparcod, carnum, carsta) values (9, 11, 1, 'MT'), (5, 11, 2, 'MT');"
+             "update pv set pvcarcod = 5 where pvcod in (900, 901); update pv set pvcarcod = 9 where pvcod = 902");
+    oferecidos.clear();
+    {
+        kv::ModalScript script;
+        script.with<TFormL>([&](TFormL &busca) {
+            for (busca.QueryLoc.First(); !busca.QueryLoc.Eof(); busca.QueryLoc.Next())
+                oferecidos << busca.QueryLoc.Fields()[0]->AsString() + u'/' + busca.QueryLoc.Fields()[1]->AsString();
+            kv::test::key(Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)), busca.DBGridB);
+        });
+        f->bbLPedClick(nullptr);
+    }
+    EXPECT_EQ(oferecidos, QStringList{"900/10"});
 }
 
 TEST_F(TelasImpressao, TheDraftNamesTheInvoiceByItsInternalCodeAndTheModelByItsIndex)
