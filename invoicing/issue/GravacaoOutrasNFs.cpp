@@ -193,9 +193,9 @@ QString motivoOrigemOutraNF(int nfcod)
 {
     const QVariantList nf = RetornaValor(QStringLiteral(R"(select nfempparcod,
  coalesce(upper(trim(opnfnat)) = 'S' and upper(trim(coalesce(opnftopnfcod, ''))) not in ('DF','TF','CT','SE','ST'), false),
- exists (select 1 from estmv where estmvnfcod = nfcod and estmvrotina is distinct from :1)
- from nf left join opnf on opnfcod = nfopnfcod where nfcod = :0)"),
-                                         QVariantList{nfcod, TituloOutrasNFs()})
+ exists (select 1 from estmv where estmvnfcod = nfcod and estmvrotina is distinct from :0)
+ from nf left join opnf on opnfcod = nfopnfcod where nfcod = :1)"),
+                                         QVariantList{TituloOutrasNFs(), nfcod})
                              .toList();
     if (nf.value(0).toInt() != CodigoEmpresa)
         return QStringLiteral("Essa nota é da empresa %1: só pode ser alterada nela.").arg(nf.value(0).toInt());

@@ -841,14 +841,19 @@ void TFormOutrasNFEs::abreDetalhes(std::optional<int> codigo, bool comNFe)
     abre(QueryNFILote);
 }
 
-void TFormOutrasNFEs::QueryNFAfterScroll(TDataSet *)
+void TFormOutrasNFEs::mostraDescricoes(int codigo)
 {
-    const int codigo = QueryNF.FieldByName(QStringLiteral("nfcod"))->AsInteger();
     PreencheControles(QStringLiteral("select (select pardes from par where parcod=nfparcod) as pardes, (select "
                                      "Cast(opnfdes||' - '||Cast(opnfsta as varchar(2)) as varchar(254)) from opnf "
                                      "where opnfcod=nfopnfcod) as opnfdes, (select parfan from par where "
                                      "parcod=nfparcod) as parfan from nf where nfcod = :0"),
                       codigo, {EditParDes, EditOpNFDes, EditParFan});
+}
+
+void TFormOutrasNFEs::QueryNFAfterScroll(TDataSet *)
+{
+    const int codigo = QueryNF.FieldByName(QStringLiteral("nfcod"))->AsInteger();
+    mostraDescricoes(codigo);
     carregaOperacao();
     abreDetalhes(codigo, !editando());
     m_notaGravada = QueryNF.State() == dsBrowse && QueryNF.FieldByName(QStringLiteral("nfnum"))->AsInteger() > 0;
@@ -1115,6 +1120,8 @@ void TFormOutrasNFEs::duplica()
         // The duplicate's items only: nothing kept under another code.
         abreDetalhes(codigo, false);
         carregaOperacao();
+        // Its partner and operation are the source's, and so are their names.
+        mostraDescricoes(origem);
 
         const QDateTime agora = DataHoraServidor();
         const auto itens = AbreConsulta(QStringLiteral("select * from  nfi where nfinfcod = ") + QString::number(origem));

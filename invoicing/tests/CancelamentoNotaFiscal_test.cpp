@@ -312,8 +312,10 @@ TEST_F(Cancelamento, AnInvoiceTheTaxAuthorityKnowsMayNotChange)
         {"update nfe set nfe_infdeneg_nprot = null, nfechave = 'NFe3524'", false,
          "Não é possível alterar a nota.\r\nEssa nota já foi enviada para receita."},
         {"update nf set nftipoemissao = 'T' where nfcod = 904", true, ""},
-        {"update nfe set nfechave = null, nfechave_dpec = 'NFe3524'; update nf set nftipoemissao = 'P' where nfcod = "
-         "904",
+        // The key is kept in nf as well, which gives it back to nfe on the
+        // next change of the invoice: cleared in both.
+        {"update nf set nftipoemissao = 'P', nfnfechave = null where nfcod = 904; update nfe set nfechave = null, "
+         "nfechave_dpec = 'NFe3524'",
          false, "Não é possível alterar a nota.\r\nEssa nota já foi enviada para receita."},
         {"update nfe set nfechave_dpec = null; update nf set nfsta = 'EX' where nfcod = 904", false,
          "Não é possível alterar a nota.\r\nEssa nota está cancelada."},

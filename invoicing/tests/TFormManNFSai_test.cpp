@@ -144,7 +144,7 @@ TEST_F(ManutencaoNF, AnInvoiceTransmittedOrCancelledSinceAlterarIsNotSaved)
         const char *outra, *desfaz, *aviso;
     } casos[] = {
         {"update nfe set nfechave = 'NFe3526' where nfenfcod = 920",
-         "update nfe set nfechave = null where nfenfcod = 920",
+         "update nf set nfnfechave = null where nfcod = 920; update nfe set nfechave = null where nfenfcod = 920",
          "Não é possível alterar a nota.\nEssa nota já foi enviada para receita."},
         {"update nf set nfsta = 'EX' where nfcod = 920", "update nf set nfsta = 'FT' where nfcod = 920",
          "Não é possível alterar a nota.\nEssa nota está cancelada."},

@@ -786,16 +786,20 @@ TEST_F(TelaOutrasNFs, AnInvoiceIsEditedOnlyWhileItMayStillBeWrittenInItsCompanyA
     const QString guardada = noBanco(nota);
     ASSERT_EQ(guardada, "10/0/2x3/970");
 
+    // What is undone after each case is undone in nf too, which keeps the
+    // key and the protocol as well and gives them back to nfe on its next
+    // change.
     const struct {
         const char *preparo, *desfaz, *aviso;
     } casos[] = {
         {"update nfe set nfechave = 'NFe35240510000000000010550010000001011000001010' where nfenfcod = %1",
-         "update nfe set nfechave = null where nfenfcod = %1",
+         "update nf set nfnfechave = null where nfcod = %1; update nfe set nfechave = null where nfenfcod = %1",
          "Não é possível alterar a nota.\nEssa nota já foi enviada para receita."},
         {"update nfe set nfechave_fsda = 'NFe35240510000000000010550010000001011000001010' where nfenfcod = %1",
          "update nfe set nfechave_fsda = null where nfenfcod = %1", "Não é possível alterar a nota.\nEssa nota já foi enviada para receita."},
         {"update nfe set nfe_infprot_nprot = '135240000000001' where nfenfcod = %1",
-         "update nfe set nfe_infprot_nprot = null where nfenfcod = %1",
+         "update nf set nfs_ws_retorno_infprot_nprot = null where nfcod = %1; update nfe set nfe_infprot_nprot = null "
+         "where nfenfcod = %1",
          "Não é possível alterar a nota.\nEssa nota já foi enviada para receita."},
         {"update nf set nfsta = 'EX' where nfcod = %1", "update nf set nfsta = 'FT' where nfcod = %1",
          "Não é possível alterar a nota.\nEssa nota está cancelada."},
@@ -805,7 +809,7 @@ TEST_F(TelaOutrasNFs, AnInvoiceIsEditedOnlyWhileItMayStillBeWrittenInItsCompanyA
          "Essa nota não foi lançada nesta rotina: só pode ser alterada na rotina que a lançou."},
         {"insert into estmv (estmvempparcod, estmvprocod, estmvnatcod, estmvqtde, estmvrotina, estmvnfcod) select 10, "
          "2, 'S', 3, 'Faturamento', %1",
-         "delete from estmv where estmvrotina = 'Faturamento'",
+         "delete from estmv where estmvrotina = 'Faturamento' and estmvnfcod = %1",
          "Essa nota não foi lançada nesta rotina: só pode ser alterada na rotina que a lançou."},
     };
     for (const auto &c : casos) {
@@ -832,7 +836,9 @@ TEST_F(TelaOutrasNFs, AnInvoiceIsEditedOnlyWhileItMayStillBeWrittenInItsCompanyA
     EXPECT_TRUE(editando());
     EXPECT_EQ(f->DBEditNFVol->Text(), "4");
     // Its protocol was another invoice's: saved again, it goes through.
-    tdb.exec("update nfe set nfe_infprot_nprot = null where nfenfcod = " + gravada);
+    tdb.exec(QStringLiteral("update nf set nfs_ws_retorno_infprot_nprot = null where nfcod = %1; update nfe set "
+                            "nfe_infprot_nprot = null where nfenfcod = %1")
+                 .arg(gravada));
     script.press("&OK");
     f->tbGravar->Click();
     ASSERT_EQ(corpo(script.last()), "Nota fiscal gravada com sucesso.");
