@@ -1112,25 +1112,29 @@ insert into nfi (nfinfcod, nfinfempparcod, nfinfparcod, nfinfnum, nfinfserie, nf
               "75/5");
     EXPECT_EQ(f->StatusBar1->Panels(3)->Text(), "Qtde. Itens: 1");
 
-    // Going through the partner without changing it keeps the operation.
-    f->DBEditParCod->setFocus();
-    QCoreApplication::processEvents();
+    // Going through the partner, its code typed again unchanged, keeps the
+    // operation, and an item is added under it.
+    EXPECT_EQ(f->EditParDes->Text(), "MERCADO AZUL");
+    digita(f->DBEditParCod, QStringLiteral("50"));
     sai();
     EXPECT_EQ(campo("nfparcod") + u'/' + campo("nfopnfcod"), "50/250");
     EXPECT_EQ(f->EditOpNFDes->Text(), "OUTRAS SAIDAS - GC");
+    lanca(QStringLiteral("2"), QStringLiteral("1"));
+    EXPECT_EQ(itens(), "1/101x2,5 2/201x1");
 
     // Saved, it is a new invoice with a number of its own.
     script.press("&OK");
     f->tbGravar->Click();
     EXPECT_EQ(corpo(script.last()), "Nota fiscal gravada com sucesso.");
     EXPECT_EQ(nf("nfnum || '/' || coalesce(nfobs, '') || '/' || (select trim_scale(nfiqtde) || nficstipicod from nfi "
-                 "where nfinfcod = nfcod)",
+                 "where nfinfcod = nfcod and nfiprocod = 1)",
                  "nfcod <> 900 and nfcod > 0"),
               "101//2.501");
+    // 75,00 + 5,00 of IPI of the copy, and 45,00 of the item added.
     EXPECT_EQ(nf("trim_scale(nfvl) || '/' || trim_scale(nfvlpro) || '/' || (select trim_scale(sum(nfivl)) from nfi "
                  "where nfinfcod = nfcod)",
                  "nfcod <> 900 and nfcod > 0"),
-              "80/75/75");
+              "125/120/120");
     EXPECT_EQ(nf("nfnum", "nfcod = 900"), "77");
 }
 
