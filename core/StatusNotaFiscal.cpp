@@ -248,10 +248,15 @@ QString MotivoCancelamentoDefinitivo(int nfcod)
     return {};
 }
 
-void TravaNotaFiscalAberta(int nfcod)
+QString TravaNotaFiscal(int nfcod)
 {
     ExecutaSQL(QStringLiteral("select nfcod from nf where nfcod = :0 for update"), nfcod);
-    const QString motivo = MotivoNotaFiscalFechada(nfcod);
+    return MotivoNotaFiscalFechada(nfcod);
+}
+
+void TravaNotaFiscalAberta(int nfcod)
+{
+    const QString motivo = TravaNotaFiscal(nfcod);
     if (!motivo.isEmpty())
         throw Exception(motivo);
 }

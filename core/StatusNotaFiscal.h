@@ -66,7 +66,9 @@ QString MotivoNotaFiscalFechada(int nfcod);
 // not, as the refusal says it.
 QString MotivoCancelamentoDefinitivo(int nfcod);
 // In the caller's transaction, before its save writes: the invoice's row
-// locked, then the rule above asked; its refusal raised as an Exception.
+// locked, then the rule above asked; its answer.
+QString TravaNotaFiscal(int nfcod);
+// The same, its refusal raised as an Exception.
 void TravaNotaFiscalAberta(int nfcod);
 
 // Steps 2 and 4 alone, in the caller's transaction, at `quando`: for

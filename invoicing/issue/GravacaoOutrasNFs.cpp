@@ -204,11 +204,17 @@ QString motivoOrigemOutraNF(int nfcod)
     return {};
 }
 
+// A code drawn for a new invoice, or a draft's, is no stored invoice yet.
+bool guardada(int nfcod)
+{
+    return nfcod > 0 && ExisteRegistro(QStringLiteral("select nfcod from nf where nfcod = :0"), nfcod);
+}
+
 } // namespace
 
 QString MotivoOutraNFNaoEditavel(int nfcod)
 {
-    if (nfcod <= 0 || !ExisteRegistro(QStringLiteral("select nfcod from nf where nfcod = :0"), nfcod))
+    if (!guardada(nfcod))
         return {};
     const QString motivo = MotivoNotaFiscalFechada(nfcod);
     return motivo.isEmpty() ? motivoOrigemOutraNF(nfcod) : motivo;
@@ -216,7 +222,7 @@ QString MotivoOutraNFNaoEditavel(int nfcod)
 
 void TravaOutraNFEditavel(int nfcod)
 {
-    if (nfcod <= 0 || !ExisteRegistro(QStringLiteral("select nfcod from nf where nfcod = :0"), nfcod))
+    if (!guardada(nfcod))
         return;
     TravaNotaFiscalAberta(nfcod);
     const QString motivo = motivoOrigemOutraNF(nfcod);

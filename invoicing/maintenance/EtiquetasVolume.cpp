@@ -49,9 +49,7 @@ QString GravaVolumesNota(const TDataSet &nota)
     static int dono;
     TControleTransacao::IniciarTransacao(&dono);
     try {
-        const int nfcod = nota.FieldByName(QStringLiteral("nfcod"))->AsInteger();
-        ExecutaSQL(QStringLiteral("select nfcod from nf where nfcod = :0 for update"), nfcod);
-        const QString motivo = MotivoNotaFiscalFechada(nfcod);
+        const QString motivo = TravaNotaFiscal(nota.FieldByName(QStringLiteral("nfcod"))->AsInteger());
         if (!motivo.isEmpty()) {
             TControleTransacao::DesfazerTransacao(&dono);
             return motivo;
