@@ -326,10 +326,10 @@ void GravaOutraNF(TQuery &nf, TQuery &nfi, TQuery &nfe, TQuery &nfilote, const D
         TravaOutraNFEditavel(codigo);
         // What the invoice has moved so far, item by item, read under the
         // locks of the products' batches and stock rows: the net of its own
-        // stock movements. (Its item rows do not tell: the draft writes an
-        // item added in an edit under the stored invoice at once.) The stock
-        // moves by the difference between that and the items saved, whatever
-        // an earlier failed attempt left in the cache.
+        // stock movements. (Its item rows do not tell: a draft written before
+        // may have put items there that moved nothing.) The stock moves by
+        // the difference between that and the items saved, whatever an
+        // earlier failed attempt left in the cache.
         struct Guardado {
             ItemEstoque item;
             bool visto = false;

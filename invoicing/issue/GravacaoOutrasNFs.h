@@ -21,11 +21,12 @@ namespace kv {
 QString TituloOutrasNFs();
 
 // Why the stored invoice of that code may not be edited on this screen;
-// empty when it may (a code not stored yet is a new invoice's). First the fiscal documents' rule
-// (MotivoNotaFiscalFechada: cancelled, or an NF-e the tax authority has);
-// then its company: an invoice is edited in its own; then its origin: an
-// invoice of an order, of an operation this screen does not issue, or whose
-// stock another routine moved is kept by the routine that issued it.
+// empty when it may (a code not stored yet is a new invoice's). First the
+// fiscal documents' rule (MotivoNotaFiscalFechada: cancelled, or an NF-e
+// the tax authority has); then its company: an invoice is edited in its
+// own; then its origin: an invoice of an order, of an operation this screen
+// does not issue, or whose stock another routine moved is kept by the
+// routine that issued it.
 QString MotivoOutraNFNaoEditavel(int nfcod);
 // In the caller's transaction: the stored invoice's row locked and the rule
 // above asked again; its refusal raised. A code not stored yet passes.
