@@ -168,7 +168,11 @@ TFormManNFSai::TFormManNFSai(QWidget *parent) : TFormBase(parent)
     DBRadioGroup1->SetName(QStringLiteral("DBRadioGroup1"));
     DBRadioGroup1->SetBounds(404, 104, 160, 42);
     DBRadioGroup1->SetItems({QStringLiteral("CIF"), QStringLiteral("FOB")});
-    DBRadioGroup1->SetValues({QStringLiteral("0"), QStringLiteral("1")});
+    // Stored 'C'/'F' as the invoicing run, returns and other outgoing
+    // invoices write it and the fiscal files read it; rows this screen saved
+    // as '0'/'1' still show their choice.
+    DBRadioGroup1->SetValues({QStringLiteral("C"), QStringLiteral("F")});
+    DBRadioGroup1->SetOtherValues({QStringLiteral("0"), QStringLiteral("1")});
     DBRadioGroup1->SetDataSource(&DsNF);
     DBRadioGroup1->SetDataField(QStringLiteral("nftipofrete"));
     new TCriadorLookup(

@@ -11,9 +11,12 @@
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/TDBRadioGroup.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RelogioServidor.h"
+
+#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
@@ -187,6 +190,34 @@ TEST_F(ManutencaoNF, FreightIsSpreadOverTheItemsByTheirValue)
     f->DBEdit10Exit(f->DBEdit10);
     EXPECT_EQ(fretes(), "0 0");
     EXPECT_EQ(campo("nfvl")->AsDecimal().toString(), "7");
+}
+
+TEST_F(ManutencaoNF, TheFreightTypeShowsItsStoredChoiceInEitherCodingAndIsSavedAsTheOthersStoreIt)
+{
+    const struct {
+        const char *guardado;
+        int item;
+    } casos[] = {{"C", 0}, {"F", 1}, {"0", 0}, {"1", 1}, {nullptr, -1}};
+    for (const auto &c : casos) {
+        tdb.exec(QStringLiteral("update nf set nftipofrete = %1 where nfcod = 920")
+                     .arg(c.guardado ? QStringLiteral("'%1'").arg(QLatin1String(c.guardado)) : QStringLiteral("null")));
+        f->QueryNF.Close();
+        f->QueryNF.Open();
+        EXPECT_EQ(f->DBRadioGroup1->ItemIndex(), c.item) << (c.guardado ? c.guardado : "null");
+    }
+    // A CIF invoice saved here as '0' becomes FOB by the user's click and
+    // is stored as every other writer stores it.
+    tdb.exec("update nf set nftipofrete = '0' where nfcod = 920");
+    f->QueryNF.Close();
+    f->QueryNF.Open();
+    altera();
+    const QList<QRadioButton *> botoes = f->DBRadioGroup1->findChildren<QRadioButton *>();
+    ASSERT_EQ(botoes.size(), 2);
+    botoes[1]->setFocus();
+    kv::test::key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    EXPECT_EQ(f->DBRadioGroup1->ItemIndex(), 1);
+    f->tbGravar->Click();
+    EXPECT_EQ(valor("select nftipofrete from nf where nfcod = 920"), "F");
 }
 
 TEST_F(ManutencaoNF, AFailedSaveRollsBackKeepsTheChangesAndTheCorrectedSaveWritesThemAll)
