@@ -297,14 +297,16 @@ TEST_F(TelasImpressao, AChosenCodeIsAppendedToTheList)
     EXPECT_EQ(f->EditNum->Text(), "3;15");
     EXPECT_EQ(f->EditSerie->Text(), "1");
 
-    // The orders' list: the company's own, on a loading of its own that is
-    // neither settled nor deleted; not company 11's order 901, nor company
-    // 10's order 902 put on company 11's loading 9.
-    kv::test::Pedido(tdb, 900, 50, 211, "FN");
-    kv::test::Pedido(tdb, 901, 50, 211, "FN", 2, 1, 11);
-    kv::test::Pedido(tdb, 902, 50, 211, "FN");
+    // The orders' list: the company's invoiced orders, on a loading of its
+    // own that is neither settled nor deleted; not company 11's order 901,
+    // nor company 10's order 902 put on company 11's loading 9, nor order
+    // 903, closed but not invoiced yet (no invoice to print).
+    kv::test::Pedido(tdb, 900, 50, 211, "FT");
+    kv::test::Pedido(tdb, 901, 50, 211, "FT", 2, 1, 11);
+    kv::test::Pedido(tdb, 902, 50, 211, "FT");
+    kv::test::Pedido(tdb, 903, 50, 211, "FN");
     tdb.exec("insert into car (carcod, carempparcod, carnum, carsta) values (9, 11, 1, 'MT');"
-             "update pv set pvcarcod = 5 where pvcod = 900; update pv set pvcarcod = 9 where pvcod in (901, 902)");
+             "update pv set pvcarcod = 5 where pvcod in (900, 903); update pv set pvcarcod = 9 where pvcod in (901, 902)");
     oferecidos.clear();
     {
         kv::ModalScript script;
