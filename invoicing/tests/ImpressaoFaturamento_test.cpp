@@ -367,12 +367,17 @@ TEST_F(TelasImpressao, TheDeliveryListNeedsALoadingAndOpensOnTheOneItIsGiven)
     FormImprRom->tbImprimirClick(nullptr);
     EXPECT_EQ(impressoes, QStringList{"ROMANEIO|P_CARCOD=5"});
 
-    FormImprRom->EditCar->Clear();
-    kv::ModalScript script;
-    script.press("&OK");
-    FormImprRom->tbImprimirClick(nullptr);
-    ASSERT_EQ(script.shown().size(), 1u);
-    EXPECT_EQ(script.shown()[0].text.section(u'\n', 1), "Informe o Carregamento .");
+    // Empty, settled (6), another company's (9) or unknown (99), typed and
+    // printed without leaving the edit: no loading given, nothing printed.
+    tdb.exec("insert into car (carcod, carempparcod, carnum, carsta) values (9, 11, 1, 'MT')");
+    for (const char *codigo : {"", "6", "9", "99"}) {
+        FormImprRom->EditCar->SetText(QString::fromLatin1(codigo));
+        kv::ModalScript script;
+        script.press("&OK");
+        FormImprRom->tbImprimirClick(nullptr);
+        ASSERT_EQ(script.shown().size(), 1u) << codigo;
+        EXPECT_EQ(script.shown()[0].text.section(u'\n', 1), "Informe o Carregamento .") << codigo;
+    }
     EXPECT_EQ(impressoes.size(), 1);
 }
 
