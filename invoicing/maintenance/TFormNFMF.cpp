@@ -499,12 +499,12 @@ void TFormNFMF::tbExcluirClick(TObject *)
     // The invoice shown, by its code: a cancelled invoice may keep the same
     // number, series and partner. The history knows the invoice by those
     // alone, so it stays while another invoice holds them.
-    // A manifest saved on this screen is shown without the code the
-    // database gave it: the one of that number and status then.
     int nota = campoDe(m.QueryNFMF, "nfcod")->AsInteger();
     TDatabase *banco = vuzov;
     banco->StartTransaction();
     try {
+        // A manifest saved on this screen is shown without the code the
+        // database gave it: the newest of that number and status.
         if (nota <= 0)
             nota = RetornaValor(QStringLiteral("select nfcod from nf where nfnum = :0 and nfserie = :1 and nfparcod = "
                                                ":2 and nfempparcod = :3 and nfsta is not distinct from :4 order by "
