@@ -1,5 +1,6 @@
 #include "core/StatusNotaFiscal.h"
 
+#include "core/RotinasDominio.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
@@ -10,6 +11,7 @@
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace statusnf {
@@ -176,6 +178,87 @@ void RegistraHistoricoNF(const ChaveNF &nota, const QString &status, const QStri
 {
     statusnf::fechaHistorico(nota, quando);
     statusnf::abreHistorico(nota, status, observacao, quando);
+}
+
+namespace {
+
+// What the tax authority holds of an invoice, as the rule reads it: its
+// status, and whether it is an NF-e, with its protocols and key.
+std::unique_ptr<TQuery> leNotaFiscal(int nfcod)
+{
+    // The key of an invoice the partner issued is the partner's, typed in:
+    // it tells nothing of this company's transmission.
+    return AbreConsulta(QStringLiteral(R"(select nfsta, nfempparcod, opnfsta, opnfesp, nfe_infprot_nprot,
+ nfe_infcanc_nprot, nfe_infinut_nprot, nfe_infdeneg_nprot,
+ case when nftipoemissao is distinct from 'T' then coalesce(nullif(trim(nfechave), ''),
+   nullif(trim(nfechave_dpec), ''), nullif(trim(nfechave_fsda), '')) end as chave
+ from nf left join opnf on opnfcod = nfopnfcod left join nfe on nfenfcod = nfcod where nfcod = :0)"),
+                        nfcod);
+}
+
+QString texto(const TQuery &q, const char *coluna)
+{
+    return q.FieldByName(QString::fromLatin1(coluna))->AsString().trimmed();
+}
+
+bool ehNFe(const TQuery &q)
+{
+    return EmiteNFe(texto(q, "opnfsta"), texto(q, "opnfesp"), q.FieldByName(QStringLiteral("nfempparcod"))->AsInteger());
+}
+
+// The tax authority's answers, in the order they are told; the first three
+// of the final ones (cancelled, voided, denied) follow the authorisation.
+const struct {
+    const char *coluna;
+    const char *motivo;
+} kProtocolos[] = {
+    {"nfe_infprot_nprot", "Essa nota já foi enviada para receita."},
+    {"nfe_infcanc_nprot", "Essa nota já foi cancelada na receita."},
+    {"nfe_infinut_nprot", "Essa nota já foi inutilizada na receita."},
+    {"nfe_infdeneg_nprot", "Essa nota já foi denegada receita."},
+};
+
+} // namespace
+
+QString MotivoNotaFiscalFechada(int nfcod)
+{
+    const auto q = leNotaFiscal(nfcod);
+    if (q->IsEmpty())
+        return QStringLiteral("Nota fiscal não encontrada: código ") + QString::number(nfcod);
+    if (texto(*q, "nfsta") == QLatin1String("EX"))
+        return QStringLiteral("Não é possível alterar a nota.\r\nEssa nota está cancelada.");
+    if (!ehNFe(*q))
+        return {};
+    for (const auto &p : kProtocolos)
+        if (!texto(*q, p.coluna).isEmpty())
+            return QStringLiteral("Não é possível alterar a nota.\r\n") + QString::fromUtf8(p.motivo);
+    if (!texto(*q, "chave").isEmpty())
+        return QStringLiteral("Não é possível alterar a nota.\r\n") + QString::fromUtf8(kProtocolos[0].motivo);
+    return {};
+}
+
+QString MotivoCancelamentoDefinitivo(int nfcod)
+{
+    const auto q = leNotaFiscal(nfcod);
+    if (q->IsEmpty() || !ehNFe(*q))
+        return {};
+    for (const auto &p : kProtocolos)
+        if (&p != &kProtocolos[0] && !texto(*q, p.coluna).isEmpty())
+            return QStringLiteral("Não é possível estornar o cancelamento.\r\n") + QString::fromUtf8(p.motivo);
+    return {};
+}
+
+QString TravaNotaFiscal(int nfcod)
+{
+    ExecutaSQL(QStringLiteral("select nfcod from nf where nfcod = :0 for update"), nfcod);
+    return MotivoNotaFiscalFechada(nfcod);
+}
+
+void TravaNotaFiscalAberta(int nfcod)
+{
+    const QString motivo = TravaNotaFiscal(nfcod);
+    if (!motivo.isEmpty())
+        throw Exception(motivo);
 }
 
 } // namespace kv

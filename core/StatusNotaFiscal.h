@@ -49,6 +49,28 @@ bool AlteraStatusNF(int nfcod, const QString &status, const QString &observacao 
 // such invoice writes nothing. Answers whether anything was written.
 bool MarcaNotaImpressa(int empresa, int parceiro, int numero, const QString &serie, const QString &observacao);
 
+// Whether the invoice of that code may still be written (its header, its
+// items, what it moved): the one rule every screen that alters a stored
+// invoice asks, when the user asks to edit it and again in its save, under
+// the invoice's row lock. Empty when it may; otherwise why not, as the
+// refusal says it. Not when it is cancelled ('EX'); nor, for an NF-e, once
+// the tax authority has it: an authorisation, cancellation, voiding or
+// denial protocol (tested in that order), or, for an invoice the company
+// issued, a key given to its signed XML, a contingency one included (the
+// transmitter signs and sends at once, so its answer may still be on the
+// way). An unknown code may not be written either.
+QString MotivoNotaFiscalFechada(int nfcod);
+// Whether a cancelled invoice may come back to life: not when the tax
+// authority cancelled, voided or denied its NF-e, which is final there (an
+// authorisation alone does not stop it). Empty when it may; otherwise why
+// not, as the refusal says it.
+QString MotivoCancelamentoDefinitivo(int nfcod);
+// In the caller's transaction, before its save writes: the invoice's row
+// locked, then the rule above asked; its answer.
+QString TravaNotaFiscal(int nfcod);
+// The same, its refusal raised as an Exception.
+void TravaNotaFiscalAberta(int nfcod);
+
 // Steps 2 and 4 alone, in the caller's transaction, at `quando`: for
 // writers that set nfsta themselves (RegistraStatusNF).
 void RegistraHistoricoNF(const ChaveNF &nota, const QString &status, const QString &observacao,

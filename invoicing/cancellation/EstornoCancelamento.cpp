@@ -3,6 +3,7 @@
 #include "core/GanchosReceber.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "core/StatusNotaFiscal.h"
 #include "invoicing/cancellation/RotinasNotaFiscal.h"
 #include "invoicing/records/DocumentoOrigem.h"
 #include "platform/db/Exceptions.h"
@@ -30,6 +31,9 @@ std::unique_ptr<TQuery> itens(int nota)
 
 QString RecusaEstornoCancelamento(int nota)
 {
+    QString recusa = MotivoCancelamentoDefinitivo(nota);
+    if (!recusa.isEmpty())
+        return recusa;
     const int pedido = PedidoNotaFiscal(nota);
     if (pedido > 0) {
         // The order's live invoice, as the server's invoicing looks for it.

@@ -9,8 +9,8 @@
 
 namespace kv {
 
-// Why the cancelled invoice cannot come back: its order invoiced again by
-// an active invoice, or an item needing more units than the stock has
+// Why the cancelled invoice cannot come back: its NF-e cancelled, voided or
+// denied by the tax authority, its order invoiced again by an active invoice, or an item needing more units than the stock has
 // available (equal passes). Empty when it can.
 QString RecusaEstornoCancelamento(int nota);
 

@@ -3,6 +3,7 @@
 #include "core/Mensagem.h"
 #include "core/RotinasDominio.h"
 #include "core/SqlHelpers.h"
+#include "core/StatusNotaFiscal.h"
 #include "core/TipoOpnf.h"
 
 #include <QVariantList>
@@ -30,29 +31,11 @@ bool EhNotaFiscalEletronica(const TipoOpnf &operacao, int empresa)
 
 bool ValidaAlteracaoNotaFiscal(int nota)
 {
-    const QVariantList nf =
-        RetornaValor(QStringLiteral("select nfopnfcod,nfempparcod from nf where nfcod =:0"), nota).toList();
-    const auto operacao = TipoOpnf::CriaTipoOpnf(nf.value(0).toInt());
-    if (!EhNotaFiscalEletronica(*operacao, nf.value(1).toInt()))
+    const QString motivo = kv::MotivoNotaFiscalFechada(nota);
+    if (motivo.isEmpty())
         return true;
-    const QVariantList protocolos =
-        RetornaValor(QStringLiteral("select nfe_infprot_nprot          ,nfe_infcanc_nprot         ,nfe_infinut_nprot  "
-                                    "       ,nfe_infdeneg_nprot from nfe where nfenfcod = :0"),
-                     nota)
-            .toList();
-    static const char *const mensagens[] = {
-        "Não é possível alterar a nota.\r\nEssa nota já foi enviada para receita.",
-        "Não é possível alterar a nota.\r\nEssa nota já foi cancelada na receita.",
-        "Não é possível alterar a nota.\r\nEssa nota já foi inutilizada na receita.",
-        "Não é possível alterar a nota.\r\nEssa nota já foi denegada receita.",
-    };
-    for (int i = 0; i < 4; ++i) {
-        if (!protocolos.value(i).toString().trimmed().isEmpty()) {
-            Mensagem(QString::fromUtf8(mensagens[i]), 4);
-            return false;
-        }
-    }
-    return true;
+    Mensagem(motivo, 4);
+    return false;
 }
 
 bool ValidaCreditoDevolucaoCancelamento(int nota, const kv::Decimal &valor)

@@ -12,9 +12,9 @@
 
 class TipoOpnf;
 
-// False, after its warning, when the invoice is an NF-e whose record holds
-// an authorisation, cancellation, voiding or denial protocol (tested in that
-// order); true otherwise.
+// False, after its warning, when the invoice may no longer be written
+// (kv::MotivoNotaFiscalFechada: cancelled, or an NF-e with a protocol or a
+// key); true otherwise.
 bool ValidaAlteracaoNotaFiscal(int nota);
 // True when the return credit already given on the invoice (nfvlcreddevol,
 // none counting as 0) covers `valor`; otherwise false after its warning.

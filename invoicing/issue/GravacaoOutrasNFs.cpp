@@ -5,6 +5,7 @@
 #include "core/QuantidadeLote.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "core/StatusNotaFiscal.h"
 #include "core/TControleTransacao.h"
 #include "core/ValidarCampo.h"
 #include "platform/db/TDataSource.h"
@@ -13,6 +14,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Forms.h"
+#include "invoicing/cancellation/RotinasNotaFiscal.h"
 #include "invoicing/records/DocumentoOrigem.h"
 
 #include <QMap>
@@ -180,13 +182,59 @@ QString TituloOutrasNFs()
     return QStringLiteral("SAÍDA DE OUTRAS NF's [v26.07.01.02]");
 }
 
+namespace {
+
+// The company and the origin of a stored invoice: edited only in its own
+// company, and only when this screen issued it.
+QString motivoOrigemOutraNF(int nfcod)
+{
+    const QVariantList nf = RetornaValor(QStringLiteral(R"(select nfempparcod,
+ coalesce(upper(trim(opnfnat)) = 'S' and upper(trim(coalesce(opnftopnfcod, ''))) not in ('DF','TF','CT','SE','ST'), false),
+ exists (select 1 from estmv where estmvnfcod = nfcod and estmvrotina is distinct from :0)
+ from nf left join opnf on opnfcod = nfopnfcod where nfcod = :1)"),
+                                         QVariantList{TituloOutrasNFs(), nfcod})
+                             .toList();
+    if (nf.value(0).toInt() != CodigoEmpresa)
+        return QStringLiteral("Essa nota é da empresa %1: só pode ser alterada nela.").arg(nf.value(0).toInt());
+    if (!nf.value(1).toBool() || nf.value(2).toBool() || PedidoNotaFiscal(nfcod) > 0)
+        return QStringLiteral("Essa nota não foi lançada nesta rotina: só pode ser alterada na rotina que a lançou.");
+    return {};
+}
+
+// A code drawn for a new invoice, or a draft's, is no stored invoice yet.
+bool guardada(int nfcod)
+{
+    return nfcod > 0 && ExisteRegistro(QStringLiteral("select nfcod from nf where nfcod = :0"), nfcod);
+}
+
+} // namespace
+
+QString MotivoOutraNFNaoEditavel(int nfcod)
+{
+    if (!guardada(nfcod))
+        return {};
+    const QString motivo = MotivoNotaFiscalFechada(nfcod);
+    return motivo.isEmpty() ? motivoOrigemOutraNF(nfcod) : motivo;
+}
+
+void TravaOutraNFEditavel(int nfcod)
+{
+    if (!guardada(nfcod))
+        return;
+    TravaNotaFiscalAberta(nfcod);
+    const QString motivo = motivoOrigemOutraNF(nfcod);
+    if (!motivo.isEmpty())
+        throw Exception(motivo);
+}
+
 void ConfereCabecalhoOutraNF(TDataSource &cabecalho, const TDataSet &itens, TDataSet &nfe,
                              const DadosOperacao &operacao, const QString &modelo, const QString &frete)
 {
     using namespace gravacaooutrasnfs;
     TDataSet &nf = *cabecalho.DataSet();
     nf.FieldByName(QStringLiteral("nfespecie"))->SetAsString(operacao.especie);
-    nf.FieldByName(QStringLiteral("nfempparcod"))->SetAsInteger(CodigoEmpresa);
+    if (inteiro(nf, "nfcod") <= 0 || inteiro(nf, "nfempparcod") <= 0)
+        nf.FieldByName(QStringLiteral("nfempparcod"))->SetAsInteger(CodigoEmpresa);
     nf.FieldByName(QStringLiteral("nfmodelo"))->SetAsString(modelo.left(2));
     nf.FieldByName(QStringLiteral("nftipofrete"))->SetAsString(frete.left(1));
     if (inteiro(nf, "nfopnfcod") <= 0)
@@ -269,12 +317,16 @@ void GravaOutraNF(TQuery &nf, TQuery &nfi, TQuery &nfe, TQuery &nfilote, const D
     static int dono;
     TControleTransacao::IniciarTransacao(&dono);
     try {
+        // A stored invoice is written only while the rule lets it, asked
+        // under its row lock: another workstation may have transmitted or
+        // cancelled it since it was loaded.
+        TravaOutraNFEditavel(codigo);
         // What the invoice has moved so far, item by item, read under the
         // locks of the products' batches and stock rows: the net of its own
-        // stock movements. (Its item rows do not tell: the draft writes an
-        // item added in an edit under the stored invoice at once.) The stock
-        // moves by the difference between that and the items saved, whatever
-        // an earlier failed attempt left in the cache.
+        // stock movements. (Its item rows do not tell: a draft written before
+        // may have put items there that moved nothing.) The stock moves by
+        // the difference between that and the items saved, whatever an
+        // earlier failed attempt left in the cache.
         struct Guardado {
             ItemEstoque item;
             bool visto = false;

@@ -20,12 +20,25 @@ namespace kv {
 // The screen's title, which every stock movement of the save names.
 QString TituloOutrasNFs();
 
+// Why the stored invoice of that code may not be edited on this screen;
+// empty when it may (a code not stored yet is a new invoice's). First the
+// fiscal documents' rule (MotivoNotaFiscalFechada: cancelled, or an NF-e
+// the tax authority has); then its company: an invoice is edited in its
+// own; then its origin: an invoice of an order, of an operation this screen
+// does not issue, or whose stock another routine moved is kept by the
+// routine that issued it.
+QString MotivoOutraNFNaoEditavel(int nfcod);
+// In the caller's transaction: the stored invoice's row locked and the rule
+// above asked again; its refusal raised. A code not stored yet passes.
+void TravaOutraNFEditavel(int nfcod);
+
 // The header's checks, run on every post of it (drafts included): species,
 // company, model and freight from the operation and the screen's choices;
 // the operation and the items present; the dates against each other and
 // the server's day, a departure 4 to 10 days or 11 days and more after the
 // issue asked about (No stops silently); emission 'P'; the required fields;
-// then the NF-e row posted. The dates count as the days they show.
+// then the NF-e row posted. The dates count as the days they show. A stored
+// invoice keeps its company; a new one takes the current company.
 void ConfereCabecalhoOutraNF(TDataSource &cabecalho, const TDataSet &itens, TDataSet &nfe,
                              const DadosOperacao &operacao, const QString &modelo, const QString &frete);
 

@@ -1,4 +1,5 @@
 #include "invoicing/issue/RascunhoOutrasNFs.h"
+#include "invoicing/issue/GravacaoOutrasNFs.h"
 
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
@@ -139,6 +140,9 @@ void GravaRascunho(TQuery &nf, TQuery &nfi, TQuery &nfe, const QString &tipoFret
     static int dono;
     TControleTransacao::IniciarTransacao(&dono);
     try {
+        // Written over a stored invoice: only while it may still be edited.
+        if (notaGravada)
+            TravaOutraNFEditavel(codigo);
         nf.ApplyUpdates();
         if (nfi.UpdatesPending())
             nfi.ApplyUpdates();

@@ -77,12 +77,21 @@ const char *const kColunasNFILote[] = {
     "nfilotepuvecod", "nfilotepuvedes", "nfilotepuveun", "nfilotepuvemult", "nfilotepqtde", "nfiloteuvenf",
     "nfilotecadusuparcod"};
 
-// The item columns a duplicate copies from its source.
+// The item columns a duplicate copies from its source: the item as it was
+// added, its values and taxes with it, so that the duplicate's totals are
+// the sums of its items.
 const char *const kColunasDuplicadas[] = {
-    "nficadusuparcod", "nfinfparcod", "nfiprocod", "nfiuvecod", "nfiuvedes", "nfiuveun", "nfiuvemult",
-    "nficustoreal", "nfiqtde", "nficfopcod", "nficstcod", "nfialiqicms", "nfivlpautaicms", "nfibcicms",
-    "nfivlicms", "nficsosncod", "nfialiqcredsn", "nfivlcredicmssn", "nfialiqicmsst", "nfivlpautaicmsst",
-    "nfibcicmsst", "nfivlicmsst", "nfialiqipi", "nfivlpautaipi", "nfivlipi", "nfiinfadprod", "nfiseq"};
+    "nficadusuparcod", "nfinfparcod", "nfiforparcod", "nfiprocod", "nfiuvecod", "nfiuvedes", "nfiuveun",
+    "nfiuvemult", "nficustoreal", "nficustocompra", "nfiqtde", "nfivl", "nfivlunit", "nfivltabunit", "nfipvlunit",
+    "nfipvltabunit", "nfivldesc", "nfivldespnrat", "nfivloutrasdesp", "nficfopcod", "nficstcod", "nfialiqicms",
+    "nfivlpautaicms", "nfibcicms", "nfivlicms", "nficsosncod", "nfialiqcredsn", "nfivlcredicmssn", "nfibcfcp",
+    "nfifcpaliqicms", "nfifcpvlqicms", "nfialiqicmsst", "nfivlpautaicmsst", "nfibcicmsst", "nfivlicmsst",
+    "nfibcfcpst", "nfifcpaliqicmsst", "nfifcpvlqicmsst", "nfialiqipi", "nfivlpautaipi", "nfivlipi",
+    "nficstpiscofinscod", "nfialiqpis", "nfivlpautapis", "nfivlpis", "nfialiqcofins", "nfivlpautacofins",
+    "nfivlcofins", "nficbenef", "nficlasstribcod", "nfiibsaliqmun", "nfiibspercredmun", "nfiibsbcmun",
+    "nfiibsvlmun", "nfiibsaliquf", "nfiibspercreduf", "nfiibsbcuf", "nfiibsvluf", "nficbsaliq", "nficbspercred",
+    "nficbsbc", "nficbsvl", "nfiinfadprod", "nfipuvecod", "nfipuvedes", "nfipuveun", "nfipuvemult", "nfipqtde",
+    "nfiuvenf", "nfiseq"};
 
 const char *const kModelos[] = {"55 - NFe", "01 - Formulário"};
 constexpr TColor kCorLocalSaida = 0xC08000;
@@ -832,14 +841,19 @@ void TFormOutrasNFEs::abreDetalhes(std::optional<int> codigo, bool comNFe)
     abre(QueryNFILote);
 }
 
-void TFormOutrasNFEs::QueryNFAfterScroll(TDataSet *)
+void TFormOutrasNFEs::mostraDescricoes(int codigo)
 {
-    const int codigo = QueryNF.FieldByName(QStringLiteral("nfcod"))->AsInteger();
     PreencheControles(QStringLiteral("select (select pardes from par where parcod=nfparcod) as pardes, (select "
                                      "Cast(opnfdes||' - '||Cast(opnfsta as varchar(2)) as varchar(254)) from opnf "
                                      "where opnfcod=nfopnfcod) as opnfdes, (select parfan from par where "
                                      "parcod=nfparcod) as parfan from nf where nfcod = :0"),
                       codigo, {EditParDes, EditOpNFDes, EditParFan});
+}
+
+void TFormOutrasNFEs::QueryNFAfterScroll(TDataSet *)
+{
+    const int codigo = QueryNF.FieldByName(QStringLiteral("nfcod"))->AsInteger();
+    mostraDescricoes(codigo);
     carregaOperacao();
     abreDetalhes(codigo, !editando());
     m_notaGravada = QueryNF.State() == dsBrowse && QueryNF.FieldByName(QStringLiteral("nfnum"))->AsInteger() > 0;
@@ -910,12 +924,17 @@ void TFormOutrasNFEs::bbParClick(TObject *Sender)
     }
     if (!m_lookupPar->ExecutarLookup(Sender))
         return;
-    m_parceiroAceito = QueryNF.FieldByName(QStringLiteral("nfparcod"))->Value();
-    if (editando())
-        QueryNF.FieldByName(QStringLiteral("nfopnfcod"))->Clear();
-    m_operacaoAceita = QVariant();
-    EditOpNFDes->Clear();
-    carregaOperacao();
+    const QVariant parceiro = QueryNF.FieldByName(QStringLiteral("nfparcod"))->Value();
+    // Another partner asks for the operation again; the same one keeps it.
+    const bool mudou = parceiro.toInt() != m_parceiroAceito.toInt();
+    m_parceiroAceito = parceiro;
+    if (mudou) {
+        if (editando())
+            QueryNF.FieldByName(QStringLiteral("nfopnfcod"))->Clear();
+        m_operacaoAceita = QVariant();
+        EditOpNFDes->Clear();
+        carregaOperacao();
+    }
     bbParExit(Sender);
 }
 
@@ -975,6 +994,12 @@ void TFormOutrasNFEs::tbNovoClick(TObject *)
 
 void TFormOutrasNFEs::tbEditarClick(TObject *)
 {
+    const QString motivo =
+        kv::MotivoOutraNFNaoEditavel(QueryNF.Active() ? QueryNF.FieldByName(QStringLiteral("nfcod"))->AsInteger() : 0);
+    if (!motivo.isEmpty()) {
+        Mensagem(motivo, 4);
+        return;
+    }
     kv::ComAviso([this] {
         QueryNF.Edit();
         editaNFe();
@@ -1077,9 +1102,13 @@ void TFormOutrasNFEs::duplica()
         campo(nf, "nfserie")->SetAsString(QStringLiteral(""));
         campo(nf, "nfdtemi")->SetValue(campo(nf, "nfcadhorario")->Value());
         campo(nf, "nfdtsai")->SetValue(campo(nf, "nfcadhorario")->Value());
-        for (const char *c : {"nfparcod", "nfopnfcod", "nftranspcod", "nfveicod", "nfvl", "nfvlpro", "nfvlicms",
-                              "nfbcicms"})
+        for (const char *c : {"nfparcod", "nfopnfcod", "nftranspcod", "nfveicod"})
             campo(nf, c)->SetValue(campo(*fonte, c)->Value());
+        // The totals are those of the items copied below.
+        for (const char *c : {"nfvl", "nfvlpro", "nfvlicms", "nfbcicms"})
+            campo(nf, c)->SetAsDecimal(kv::Decimal());
+        m_itens->QtdeItens = 0;
+        m_itens->CustoTotal = kv::Decimal();
         campo(nf, "nfvol")->SetAsDecimal(campo(*fonte, "nfvol")->AsDecimal().round(0, kv::Rounding::HalfEven));
         campo(nf, "nfmodelo")->SetAsString(cbModelo->Text().left(2));
         campo(nf, "nftipofrete")->SetAsString(cbTipoFrete->Text().left(1));
@@ -1091,6 +1120,8 @@ void TFormOutrasNFEs::duplica()
         // The duplicate's items only: nothing kept under another code.
         abreDetalhes(codigo, false);
         carregaOperacao();
+        // Its partner and operation are the source's, and so are their names.
+        mostraDescricoes(origem);
 
         const QDateTime agora = DataHoraServidor();
         const auto itens = AbreConsulta(QStringLiteral("select * from  nfi where nfinfcod = ") + QString::number(origem));
@@ -1106,7 +1137,9 @@ void TFormOutrasNFEs::duplica()
                 campo(i, c)->SetValue(campo(*itens, c)->Value());
             campo(i, "nficstipicod")->SetAsString(campo(*itens, "nficstipicod")->AsString());
             QueryNFI.Post();
+            m_itens->SomaItem(1);
         }
+        AtualizaStatus();
         QueryNF.Post();
     }
     EditContaCod->SetText(QString::number(conta));
@@ -1116,6 +1149,8 @@ void TFormOutrasNFEs::duplica()
     editaNFe();
     m_alteraComItens = true;
     m_notaGravada = false;
+    m_parceiroAceito = QueryNF.FieldByName(QStringLiteral("nfparcod"))->Value();
+    m_operacaoAceita = QueryNF.FieldByName(QStringLiteral("nfopnfcod"))->Value();
 }
 
 // --- the item panel
@@ -1260,6 +1295,11 @@ void TFormOutrasNFEs::AdicionaItem()
 
 void TFormOutrasNFEs::GravaRascunho()
 {
+    // A stored invoice being edited is written by its save alone: what is
+    // typed into it stays on the screen until then, so that leaving without
+    // saving leaves the invoice, its items and its stock as they were.
+    if (m_notaGravada)
+        return;
     kv::GravaRascunho(QueryNF, QueryNFI, QueryNFE, cbTipoFrete->Text().left(1), m_notaGravada);
     m_codigoRascunho = QueryNF.FieldByName(QStringLiteral("nfcod"))->AsInteger();
 }

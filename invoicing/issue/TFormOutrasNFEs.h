@@ -158,6 +158,9 @@ private:
     void ligaItens();
     bool editando() const;
     void carregaOperacao();
+    // The partner's and the operation's names of the stored invoice of that
+    // code.
+    void mostraDescricoes(int codigo);
     void painelDosEdits();
     void editsDoPainel();
     void focaItem(kv::CampoOutrasNFs campo);

@@ -4,6 +4,8 @@
 #include "core/SaidaImpressao.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "core/StatusNotaFiscal.h"
+#include "core/TControleTransacao.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -40,21 +42,30 @@ int EtiquetasPorLinha(int configuracao)
     return porLinha;
 }
 
-bool GravaVolumesNota(const TDataSet &nota)
+QString GravaVolumesNota(const TDataSet &nota)
 {
-    // The edit was allowed when the NF-e had no protocol; the protocol may
-    // have been stored since, so the statement itself checks again.
-    TQuery q;
-    q.SetDatabase(vuzov);
-    q.SQL.SetText(QStringLiteral(
-        "update nf set nfpesobruto = :0, nfpesoliq = :1, nfvol = :2, nfespecievolume = :3 where nfcod = :4 and not "
-        "(coalesce(trim(nfmodelo), '') = '55' and exists (select 1 from nfe where nfenfcod = nf.nfcod and "
-        "coalesce(trim(nfe_infprot_nprot), '') <> ''))"));
-    int i = 0;
-    for (const char *campo : {"nfpesobruto", "nfpesoliq", "nfvol", "nfespecievolume", "nfcod"})
-        q.Params[i++].SetValue(nota.FieldByName(QString::fromLatin1(campo))->Value());
-    q.ExecSQL();
-    return q.RowsAffected() > 0;
+    // The edit was allowed by the rule; the invoice may have been sent or
+    // cancelled since, so the rule is asked again under its row lock.
+    static int dono;
+    TControleTransacao::IniciarTransacao(&dono);
+    try {
+        const QString motivo = TravaNotaFiscal(nota.FieldByName(QStringLiteral("nfcod"))->AsInteger());
+        if (!motivo.isEmpty()) {
+            TControleTransacao::DesfazerTransacao(&dono);
+            return motivo;
+        }
+        QVariantList valores;
+        for (const char *campo : {"nfpesobruto", "nfpesoliq", "nfvol", "nfespecievolume", "nfcod"})
+            valores << nota.FieldByName(QString::fromLatin1(campo))->Value();
+        ExecutaSQL(QStringLiteral("update nf set nfpesobruto = :0, nfpesoliq = :1, nfvol = :2, nfespecievolume = :3 "
+                                  "where nfcod = :4"),
+                   valores);
+        TControleTransacao::ConfirmarTransacao(&dono);
+    } catch (...) {
+        TControleTransacao::DesfazerTransacao(&dono);
+        throw;
+    }
+    return {};
 }
 
 QString ArquivoEtiquetasVolume()

@@ -12,10 +12,12 @@ namespace kv {
 class SaidaImpressao;
 
 // Writes the volume fields of the invoice's current record (nfvol,
-// nfpesobruto, nfpesoliq, nfespecievolume) in one statement that refuses an
-// NF-e authorised meanwhile, by another workstation too: false, and nothing
-// written, when the invoice's NF-e now carries a protocol.
-bool GravaVolumesNota(const TDataSet &nota);
+// nfpesobruto, nfpesoliq, nfespecievolume) in one transaction, under the
+// invoice's row lock, only while it may still be written
+// (MotivoNotaFiscalFechada: transmitted or cancelled meanwhile, by another
+// workstation too, refuses). Empty when written; otherwise the refusal, and
+// nothing written.
+QString GravaVolumesNota(const TDataSet &nota);
 
 // What the labels of one invoice show.
 struct EtiquetaVolume {

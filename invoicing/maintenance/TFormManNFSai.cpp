@@ -10,6 +10,7 @@
 #include "core/RotinasForm.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "core/StatusNotaFiscal.h"
 #include "core/TControleTransacao.h"
 #include "core/TCriadorLookup.h"
 #include "core/TCriadorSQL.h"
@@ -167,7 +168,11 @@ TFormManNFSai::TFormManNFSai(QWidget *parent) : TFormBase(parent)
     DBRadioGroup1->SetName(QStringLiteral("DBRadioGroup1"));
     DBRadioGroup1->SetBounds(404, 104, 160, 42);
     DBRadioGroup1->SetItems({QStringLiteral("CIF"), QStringLiteral("FOB")});
-    DBRadioGroup1->SetValues({QStringLiteral("0"), QStringLiteral("1")});
+    // Stored 'C'/'F' as the invoicing run, returns and other outgoing
+    // invoices write it and the fiscal files read it; rows this screen saved
+    // as '0'/'1' still show their choice.
+    DBRadioGroup1->SetValues({QStringLiteral("C"), QStringLiteral("F")});
+    DBRadioGroup1->SetOtherValues({QStringLiteral("0"), QStringLiteral("1")});
     DBRadioGroup1->SetDataSource(&DsNF);
     DBRadioGroup1->SetDataField(QStringLiteral("nftipofrete"));
     new TCriadorLookup(
@@ -543,6 +548,9 @@ void TFormManNFSai::tbGravarClick(TObject *)
     }
     TControleTransacao::IniciarTransacao(this);
     try {
+        // Another workstation may have transmitted or cancelled the invoice
+        // since "Alterar": the rule is asked again under its row lock.
+        kv::TravaNotaFiscalAberta(QueryNF.FieldByName(QStringLiteral("nfcod"))->AsInteger());
         if (numeroMudou) {
             for (QueryNFI.First(); !QueryNFI.Eof(); QueryNFI.Next()) {
                 QueryNFI.Edit();

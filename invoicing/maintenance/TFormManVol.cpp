@@ -10,6 +10,7 @@
 #include "core/SaidaImpressao.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
+#include "core/StatusNotaFiscal.h"
 #include "invoicing/maintenance/EtiquetasVolume.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
@@ -248,13 +249,10 @@ void TFormManVol::tbAlterarClick(TObject *)
 {
     if (!QNF.Active() || QNF.IsEmpty())
         return;
-    const int nfcod = QNF.FieldByName(QStringLiteral("nfcod"))->AsInteger();
-    if (QNF.FieldByName(QStringLiteral("nfmodelo"))->AsString().trimmed() == QLatin1String("55")
-        && !RetornaValor(QStringLiteral("select nfe_infprot_nprot from nfe where nfenfcod = :0"), nfcod)
-                .toString()
-                .trimmed()
-                .isEmpty()) {
-        Mensagem(QStringLiteral("Essa nota não pode ser alterada pois já foi enviada para receita."), 4);
+    // Whether the invoice may still be written: the fiscal documents' rule.
+    const QString motivo = kv::MotivoNotaFiscalFechada(QNF.FieldByName(QStringLiteral("nfcod"))->AsInteger());
+    if (!motivo.isEmpty()) {
+        Mensagem(motivo, 4);
         return;
     }
     QNF.Edit();
@@ -264,11 +262,13 @@ void TFormManVol::tbAlterarClick(TObject *)
 void TFormManVol::tbgravarClick(TObject *)
 {
     QNF.Post();
-    if (QNF.UpdatesPending() && !kv::GravaVolumesNota(QNF)) {
-        // Sent to the tax authority after Alterar: what was typed is dropped.
+    const QString recusa = QNF.UpdatesPending() ? kv::GravaVolumesNota(QNF) : QString();
+    if (!recusa.isEmpty()) {
+        // Sent to the tax authority or cancelled after Alterar: what was
+        // typed is dropped.
         QNF.CancelUpdates();
         atualizaBotoes();
-        Mensagem(QStringLiteral("Essa nota não pode ser alterada pois já foi enviada para receita."), 4);
+        Mensagem(recusa, 4);
         return;
     }
     QNF.CommitUpdates();

@@ -496,22 +496,32 @@ void TFormNFMF::tbExcluirClick(TObject *)
         return;
     if (Mensagem(QStringLiteral("Tem certeza que deseja excluir esta nota fiscal?"), 1) != mrYes)
         return;
-    const QVariantList chave{campoDe(m.QueryNFMF, "nfnum")->AsInteger(),
-                             campoDe(m.QueryNFMF, "nfserie")->AsString().trimmed(),
-                             campoDe(m.QueryNFMF, "nfparcod")->AsInteger(),
-                             campoDe(m.QueryNFMF, "nfempparcod")->AsInteger()};
+    // The invoice shown, by its code: a cancelled invoice may keep the same
+    // number, series and partner. The history knows the invoice by those
+    // alone, so it stays while another invoice holds them.
+    int nota = campoDe(m.QueryNFMF, "nfcod")->AsInteger();
     TDatabase *banco = vuzov;
     banco->StartTransaction();
     try {
-        ExecutaSQL(QStringLiteral("delete from nfi where nfinfnum = :0 and nfinfserie = :1 and nfinfparcod = :2 and "
-                                  "nfinfempparcod = :3"),
-                   chave);
-        ExecutaSQL(QStringLiteral("delete from nfs where nfsnfnum = :0 and nfsnfserie = :1 and nfsnfparcod = :2 and "
-                                  "nfsnfempparcod = :3"),
-                   chave);
-        ExecutaSQL(QStringLiteral("delete from nf where nfnum = :0 and nfserie = :1 and nfparcod = :2 and "
-                                  "nfempparcod = :3"),
-                   chave);
+        // A manifest saved on this screen is shown without the code the
+        // database gave it: the newest of that number and status.
+        if (nota <= 0)
+            nota = RetornaValor(QStringLiteral("select nfcod from nf where nfnum = :0 and nfserie = :1 and nfparcod = "
+                                               ":2 and nfempparcod = :3 and nfsta is not distinct from :4 order by "
+                                               "nfcod desc limit 1"),
+                                QVariantList{campoDe(m.QueryNFMF, "nfnum")->AsInteger(),
+                                             campoDe(m.QueryNFMF, "nfserie")->AsString(),
+                                             campoDe(m.QueryNFMF, "nfparcod")->AsInteger(),
+                                             campoDe(m.QueryNFMF, "nfempparcod")->AsInteger(),
+                                             campoDe(m.QueryNFMF, "nfsta")->AsString()})
+                       .toInt();
+        ExecutaSQL(QStringLiteral("delete from nfi where nfinfcod = :0"), {nota});
+        ExecutaSQL(QStringLiteral("delete from nfs using nf where nfcod = :0 and nfsnfnum = nfnum and nfsnfserie = "
+                                  "nfserie and nfsnfparcod = nfparcod and nfsnfempparcod = nfempparcod and not exists "
+                                  "(select 1 from nf o where o.nfcod <> nf.nfcod and o.nfnum = nf.nfnum and o.nfserie "
+                                  "= nf.nfserie and o.nfparcod = nf.nfparcod and o.nfempparcod = nf.nfempparcod)"),
+                   {nota});
+        ExecutaSQL(QStringLiteral("delete from nf where nfcod = :0"), {nota});
         banco->Commit();
     } catch (const std::exception &) {
         banco->Rollback();

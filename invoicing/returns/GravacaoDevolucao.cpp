@@ -240,14 +240,14 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
                                  le(QStringLiteral("nfiuvemult")), avaria};
             linha.colunas = QStringList{"nfinfcod", "nfinfempparcod", "nfinfparcod", "nfinfnum", "nfinfserie", "nfiprocod",
                                         "nfiuvecod", "nfiuvedes", "nfiuveun", "nfiuvemult", "nfiqtde", "nfivltabunit",
-                                        "nfivlunit", "nfivlfrete", "nfivldesc", "nfivlvensug", "nfialiqicms", "nfibasedebcred",
+                                        "nfivlunit", "nfivlvensug", "nfialiqicms", "nfibasedebcred",
                                         "nficstcod", "nficbenef", "nficlasstribcod", "nfiqtdedevolpend",
                                         "nfiqtdedevolreprocesso", "nfiseq", "nficfopcod", "nficstipicod",
                                         "nficstpiscofinscod"};
             linha.valores = QVariantList{QVariant(), empresa, inteiroOuNuloDevolucao(*s, "nfinfparcod"), QVariant(),
                                          QVariant(), i.produto, i.embalagem, linha.uvedes, linha.uveun,
                                          decimalDevolucao(linha.multiplicador), decimalDevolucao(i.qtde), decimalDevolucao(le("nfivltabunit")), decimalDevolucao(le("nfivlunit")),
-                                         decimalDevolucao(le("nfivlfrete")), decimalDevolucao(le("nfivldesc")), decimalDevolucao(le("nfivlvensug")),
+                                         decimalDevolucao(le("nfivlvensug")),
                                          decimalDevolucao(le("nfialiqicms")), decimalDevolucao(le("nfibasedebcred")), cst, textoDevolucao(*s, "nficbenef"),
                                          textoDevolucao(*s, "nficlasstribcod"), decimalDevolucao(avaria), decimalDevolucao(i.reprocesso), seq++,
                                          i.cfop > 0 ? QVariant(i.cfop) : QVariant(), cstIpi, cstPisCofins};
@@ -257,9 +257,10 @@ DevolucaoGravada GravaDevolucao(const Devolucao &d)
             }
 
             const Decimal ivl = v.value(QStringLiteral("nfivl"));
-            vl += ivl + le("nfivlfrete") + v.value(QStringLiteral("nfivlseguro")) + v.value(QStringLiteral("nfivlicmsst"))
-                  + v.value(QStringLiteral("nfifcpvlqicmsst")) + v.value(QStringLiteral("nfivlipi"))
-                  + v.value(QStringLiteral("nfivloutrasdesp")) - le("nfivldesc");
+            vl += ivl + v.value(QStringLiteral("nfivlfrete")) + v.value(QStringLiteral("nfivlseguro"))
+                  + v.value(QStringLiteral("nfivlicmsst")) + v.value(QStringLiteral("nfifcpvlqicmsst"))
+                  + v.value(QStringLiteral("nfivlipi")) + v.value(QStringLiteral("nfivloutrasdesp"))
+                  - v.value(QStringLiteral("nfivldesc"));
             vlpro += ivl;
             bcicms += v.value(QStringLiteral("nfibcicms"));
             vlicms += v.value(QStringLiteral("nfivlicms"));

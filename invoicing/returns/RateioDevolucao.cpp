@@ -23,7 +23,8 @@ QMap<QString, Decimal> ValoresItemDevolucao(const std::function<Decimal(const QS
 
     for (const char *campo : {"nfivl", "nfibcicms", "nfivlicms", "nfibcpis", "nfivlpis", "nfibccofins", "nfivlcofins",
                               "nficustocompra", "nficustoreal", "nfibcicmsefet", "nfivlicmsefet", "nfivlisento",
-                              "nfivldesprat", "nfivldespnrat", "nfivlseguro", "nfivlipi", "nfiibsaliqmun",
+                              "nfivldesprat", "nfivldespnrat", "nfivlseguro", "nfivlfrete", "nfivldesc",
+                              "nfivlipi", "nfiibsaliqmun",
                               "nfiibsvlmun", "nfiibsvluf", "nficbsvl", "nficbsbc", "nfiibsbcuf", "nfiibsbcmun"})
         rateia(campo);
     for (const char *campo : {"nfiibspercredmun", "nfiibsaliquf", "nfiibspercreduf", "nficbsaliq", "nficbspercred"})

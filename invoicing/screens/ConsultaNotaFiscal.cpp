@@ -154,10 +154,22 @@ const char *const kSqlParcelasEfetivadasNF =
     "docdlan from cpr join cde on cdecprpgcprcod = cprcod and cdecprpgcprempparcod = cprempparcod join doc on "
     "cdedoccod = doccod and cdecprpgcprempparcod  = docempparcod and docsta not in ('EX','RN') join tc on tccod = "
     "doctccod JOIN par on docfunparcod = parcod where cprnfcod = :0 and cprempparcod = :1 order by doccod";
+// A document names its invoice by number as text, or by number and series
+// when the posting wrote it; the number alone is shared by the other series
+// and by partners' invoices. The document is the invoice's when an
+// instalment of its receivable became it, or when it is owed by the invoice's
+// partner or its receivable's debtor and no other invoice's receivable owns
+// it (a renegotiation's, one typed in the finance screens).
 const char *const kSqlDocumentosNF =
     "select distinct doccod, docnum, docdvenc, docsta, (docv-docdesc) as docv, doctccod, tcdes, parcod, pardes, "
     "docefetdt, docparc, doctipo, docfunparcod from doc join tc on tccod = doctccod JOIN par on docfunparcod = "
-    "parcod where docsta in ('EX','RN','BA','LA') and doc_notafiscal = :0 and docempparcod = :1 order by doccod";
+    "parcod where docsta in ('EX','RN','BA','LA') and doc_notafiscal in (:0, :1) and docempparcod = :2 "
+    "and (exists (select 1 from cde join cpr on cprcod = cdecprpgcprcod and cprempparcod = cdecprpgcprempparcod "
+    "where cdedoccod = doccod and cdecprpgcprempparcod = docempparcod and cprnfcod = :3) "
+    "or ((docdevparcod = :4 or docdevparcod in (select cprdevparcod from cpr where cprnfcod = :5 and cprempparcod = "
+    "docempparcod)) and not exists (select 1 from cde join cpr on cprcod = cdecprpgcprcod and cprempparcod = "
+    "cdecprpgcprempparcod where cdedoccod = doccod and cdecprpgcprempparcod = docempparcod and cprnfcod <> :6))) "
+    "order by doccod";
 const char *const kSqlCartasCorrecaoNF =
     "select nfcce.*,pardes from nfcce left join par on parcod=nfccecadusuparcod where nfccenfcod = :0";
 const char *const kSqlTextoCartaCorrecaoNF = "select nfcceidescricao from nfccei where nfcceinfccecod = :0 order by "

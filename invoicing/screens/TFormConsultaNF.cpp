@@ -716,7 +716,12 @@ void TFormConsultaNF::QueryNFAfterScroll(TDataSet *)
     AbreTabela(&QNFcce);
     QNFcceAfterScroll(&QNFcce);
     QueryDoc.Params[0].SetValue(campo("nfnum")->AsString());
-    QueryDoc.Params[1].SetValue(empresa);
+    QueryDoc.Params[1].SetValue(campo("nfnum")->AsString() + QLatin1Char('-') + campo("nfserie")->AsString().trimmed());
+    QueryDoc.Params[2].SetValue(empresa);
+    QueryDoc.Params[3].SetValue(nota);
+    QueryDoc.Params[4].SetValue(campo("nfparcod")->AsInteger());
+    QueryDoc.Params[5].SetValue(nota);
+    QueryDoc.Params[6].SetValue(nota);
     AbreTabela(&QueryDoc);
     kv::FormataValores(QueryDoc);
     QueryNFS.Params[0].SetValue(campo("nfnum")->AsInteger());

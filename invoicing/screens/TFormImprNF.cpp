@@ -192,10 +192,14 @@ void TFormImprNF::bbLCarClick(TObject *)
 
 void TFormImprNF::bbLPedClick(TObject *)
 {
+    // Orders and loadings are numbered per company: the company's own, and
+    // each order with its own company's loading. Only an invoiced order
+    // ('FT') has invoices to print; a closed one ('FN') waits for the run.
     Acrescenta(EditPed,
                QStringLiteral("select pvcod,pvempparcod,pvsta from pv join car on cast(pvcod as varchar(254)) like :0 "
-                              "and pvsta = 'FN' and pvcarcod = carcod and carsta not in ('EF','EX') order by "
-                              "pvcod,pvempparcod;"),
+                              "and pvsta = 'FT' and pvcarcod = carcod and carempparcod = pvempparcod and carsta not in "
+                              "('EF','EX') where pvempparcod = ")
+                   + QString::number(CodigoEmpresa) + QStringLiteral(" order by pvcod,pvempparcod;"),
                {});
 }
 

@@ -3,6 +3,7 @@
 #include "core/Mensagem.h"
 #include "core/RotinasDesktop.h"
 #include "core/RotinasNumero.h"
+#include "core/SqlHelpers.h"
 #include "core/Sessao.h"
 #include "core/TCriadorLookup.h"
 #include "platform/db/Exceptions.h"
@@ -12,6 +13,17 @@
 #include "sales/pricing/FiltrosPreco.h"
 
 TFormImprRom *FormImprRom = nullptr;
+
+namespace {
+
+// The company's loading of a code, neither cancelled nor settled.
+QString sqlCarregamentoPorCodigo()
+{
+    return QStringLiteral("select carsta from car where carempparcod = ") + QString::number(CodigoEmpresa)
+           + QStringLiteral("        and carsta<>'EX' and carsta<>'EF'       and carcod = :0 order by carcod desc;");
+}
+
+} // namespace
 
 TFormImprRom::TFormImprRom(QWidget *parent) : TFormBase(parent)
 {
@@ -47,9 +59,7 @@ TFormImprRom::TFormImprRom(QWidget *parent) : TFormBase(parent)
     const QString empresa = QString::number(CodigoEmpresa);
     new TCriadorLookup(
         EditCar, {}, bbLCar,
-        kv::ProvedorFixo(QStringLiteral("select carsta from car where carempparcod = ") + empresa
-                             + QStringLiteral("        and carsta<>'EX' and carsta<>'EF'       and carcod = :0 order "
-                                              "by carcod desc;"),
+        kv::ProvedorFixo(sqlCarregamentoPorCodigo(),
                          QStringLiteral("select carcod,carempparcod,carsta from car where carempparcod = ") + empresa
                              + QStringLiteral(" and       cast(carcod as varchar(254)) like :0 and carsta<>'EX' and "
                                               "carsta<>'EF'  order by carcod desc;")));
@@ -76,5 +86,12 @@ void TFormImprRom::tbImprimirClick(TObject *)
     const int codigo = carregamento.toInt(&ok);
     if (!ok)
         throw Exception(ValorInvalidoCampo(QStringLiteral("Carregamentos")));
+    // A code typed and printed without leaving the edit was never looked
+    // up: another company's, a cancelled or a settled loading is no loading
+    // given.
+    if (!ExisteRegistro(sqlCarregamentoPorCodigo(), QVariantList{codigo})) {
+        Mensagem(QStringLiteral("Informe o Carregamento ."), 4);
+        return;
+    }
     GerenciadorImpressao(QStringLiteral("ROMANEIO"), QStringLiteral("P_CARCOD=") + QString::number(codigo));
 }

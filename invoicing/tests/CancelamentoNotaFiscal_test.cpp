@@ -307,6 +307,19 @@ TEST_F(Cancelamento, AnInvoiceTheTaxAuthorityKnowsMayNotChange)
          "Não é possível alterar a nota.\r\nEssa nota já foi inutilizada na receita."},
         {"update nfe set nfe_infinut_nprot = null, nfe_infdeneg_nprot = '4'", false,
          "Não é possível alterar a nota.\r\nEssa nota já foi denegada receita."},
+        // A key given to its signed XML: sent, its answer perhaps on the way;
+        // the key of an invoice the partner issued is only typed in.
+        {"update nfe set nfe_infdeneg_nprot = null, nfechave = 'NFe3524'", false,
+         "Não é possível alterar a nota.\r\nEssa nota já foi enviada para receita."},
+        {"update nf set nftipoemissao = 'T' where nfcod = 904", true, ""},
+        // The key is kept in nf as well, which gives it back to nfe on the
+        // next change of the invoice: cleared in both.
+        {"update nf set nftipoemissao = 'P', nfnfechave = null where nfcod = 904; update nfe set nfechave = null, "
+         "nfechave_dpec = 'NFe3524'",
+         false, "Não é possível alterar a nota.\r\nEssa nota já foi enviada para receita."},
+        {"update nfe set nfechave_dpec = null; update nf set nfsta = 'EX' where nfcod = 904", false,
+         "Não é possível alterar a nota.\r\nEssa nota está cancelada."},
+        {"update nf set nfsta = 'FT' where nfcod = 904", true, ""},
         {"update opnf set opnfsta = 'G' where opnfcod = 260", true, ""},
     };
     CodigoEmpresa = 10;

@@ -328,6 +328,43 @@ TEST_F(TelaConsultaNF, TheCurrentInvoiceBringsItsItemsBatchesHistoryObservationA
     EXPECT_EQ(f->MemonfcceTextoSugerido->Text(), "");
 }
 
+// The documents of invoice 20 (series 1, customer 50) against those of
+// invoice 20 of series 2 (customer 51, no items, so never listed) and of a
+// supplier's invoice 20: the number alone names neither.
+const char *const kDocumentosNota20 = R"(
+insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod, nfcadhorario, nfdemi, nfvl, nfvlpro)
+  values (1010, 10, 51, 20, '2', 'FT', 211, current_date + time '11:00', current_date, 30, 30);
+insert into cpr (cprempparcod, cprcod, cprtipo, cprparcod, cprdevparcod, cprnfcod, cpr_notafiscal) values
+  (10, 1, 'CRC', 50, 52, 1003, '20'), (10, 2, 'CRC', 51, 51, 1010, '20');
+insert into doc (docempparcod, doccod, doctipo, docsta, docdevparcod, docfunparcod, doctccod, docv, docdesc,
+                 doc_notafiscal, docparc, docdvenc) values
+  (10, 501, 'CRC', 'LA', 52, 101, 1, 75, 0, '20-1', '1', current_date + 30),
+  (10, 502, 'CRC', 'BA', 52, 101, 1, 75, 0, '20', '2', current_date + 60),
+  (10, 503, 'CRC', 'LA', 51, 101, 1, 30, 0, '20', '1', current_date + 30),
+  (10, 504, 'CPF', 'LA', 61, 101, 1, 99, 0, '20', '1', current_date + 30),
+  (10, 505, 'CRC', 'LA', 50, 101, 1, 40, 0, '20', '', current_date + 90),
+  (11, 506, 'CRC', 'LA', 50, 101, 1, 10, 0, '20', '1', current_date + 30);
+insert into cde (cdecprpgcprempparcod, cdecprpgcprcod, cdecprpgcod, cdedoccod) values
+  (10, 1, 1, 501), (10, 1, 2, 502), (10, 2, 1, 503);
+)";
+
+TEST_F(TelaConsultaNF, TheHistoryShowsTheInvoicesOwnDocumentsNotThoseOfAnotherSeriesOrPartnerWithItsNumber)
+{
+    tdb.exec(kDocumentosNota20);
+    TFormConsultaNF *f = abre();
+    f->tbSelecionarClick(nullptr);
+    ASSERT_TRUE(vaiPara(f, 20));
+    QStringList documentos;
+    for (f->QueryDoc.First(); !f->QueryDoc.Eof(); f->QueryDoc.Next())
+        documentos << f->QueryDoc.FieldByName("doccod")->AsString();
+    // 501 and 502 are instalments of its receivable (the guarantor 52 owes
+    // them; 501 was written at posting with number and series); 505 is
+    // its customer's document of that number that no other receivable
+    // owns (a renegotiation's). 503 is series 2's, 504 a supplier's, 506
+    // company 11's.
+    EXPECT_EQ(documentos.join(u','), "501,502,505");
+}
+
 TEST_F(TelaConsultaNF, CancelledNFeSwitchShowToDeletedAndAnyOtherSituationBack)
 {
     TFormConsultaNF *f = abre();

@@ -121,6 +121,33 @@ TEST_F(EstornoCancelamento, TheOrderInvoicedAgainRefusesUntilThatInvoiceIsCancel
     EXPECT_EQ(kv::RecusaEstornoCancelamento(nota), "");
 }
 
+// Cancelled, voided or denied by the tax authority, an NF-e is so for good:
+// its cancellation is not reversed, on the screen nor under the lock. An
+// authorisation alone (cancelled here only) does not stop it.
+TEST_F(EstornoCancelamento, AnNFeTheAuthorityCancelledDoesNotComeBack)
+{
+    tdb.exec(QStringLiteral("update conf set conf_usa_nfe = 'S' where confempparcod = 10;"
+                            "insert into nfe (nfenfcod, nfe_infprot_nprot) values (%1, '135240000000001') on conflict "
+                            "(nfenfcod) do update set nfe_infprot_nprot = excluded.nfe_infprot_nprot")
+                 .arg(nota));
+    EXPECT_EQ(kv::RecusaEstornoCancelamento(nota), "");
+    const struct {
+        const char *coluna, *recusa;
+    } casos[] = {
+        {"nfe_infcanc_nprot", "Não é possível estornar o cancelamento.\r\nEssa nota já foi cancelada na receita."},
+        {"nfe_infinut_nprot", "Não é possível estornar o cancelamento.\r\nEssa nota já foi inutilizada na receita."},
+        {"nfe_infdeneg_nprot", "Não é possível estornar o cancelamento.\r\nEssa nota já foi denegada receita."},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.coluna);
+        tdb.exec(QStringLiteral("update nfe set %1 = '135240000000002' where nfenfcod = %2").arg(c.coluna).arg(nota));
+        EXPECT_EQ(kv::RecusaEstornoCancelamento(nota), QString::fromUtf8(c.recusa));
+        EXPECT_THROW(kv::EstornaCancelamentoNF(nota, QStringLiteral("ESTORNO")), Exception);
+        EXPECT_EQ(estado(), "EX EX | 1200 1000 600 | - | XX");
+        tdb.exec(QStringLiteral("update nfe set %1 = null where nfenfcod = %2").arg(c.coluna).arg(nota));
+    }
+}
+
 TEST_F(EstornoCancelamento, TheStockMustCoverEachItemExactlyEnoughPasses)
 {
     // ARROZ needs 36 units: reserved and blocked units are not available.

@@ -85,16 +85,26 @@ TEST_F(GravacaoDevolucao, APartialReturnProratesFromTheSaleAndCreditsOnlyItsValu
                                    "nfinfcod = %1")
                         .arg(r.nfcod)),
               // The return CSTs of the sale's IPI and PIS/COFINS CSTs (under the company's regime).
-              "2|1|3|30|0|0|000|36|X00|X98 ; 3|2|1|33.33|6|2|000|10");
-    // 30.00 + 33.33 + freight 6.00 - discount 2.00.
-    EXPECT_EQ(r.nfvl, Decimal::fromString(u"67.33"));
+              "2|1|3|30|0|0|000|36|X00|X98 ; 3|2|1|33.33|2|0.67|000|10");
+    // 30.00 + 33.33 + a third of the freight of 6.00 - a third of the
+    // discount of 2.00.
+    EXPECT_EQ(r.nfvl, Decimal::fromString(u"64.66"));
     EXPECT_EQ(valor(QStringLiteral("select concat_ws('|', nfnum, nfsta, nfdevolnum, nfdevolnfcod, trim_scale(nfvl), "
                                    "trim_scale(nfvlpro), nftipoemissao, nfespecie) from nf where nfcod = %1")
                         .arg(r.nfcod)),
-              "101|GC|77|1|67.33|63.33|P|NF");
-    EXPECT_EQ(credito(), "67.33");
+              "101|GC|77|1|64.66|63.33|P|NF");
+    EXPECT_EQ(credito(), "64.66");
     // 36 units of ARROZ and 10 of FEIJAO back into stock.
-    EXPECT_EQ(escritoDevolucao(), "1 nf, 2 nfi, 1 nfe, 2 estmv, est 1236/1010/600, credit 67.33");
+    EXPECT_EQ(escritoDevolucao(), "1 nf, 2 nfi, 1 nfe, 2 estmv, est 1236/1010/600, credit 64.66");
+
+    // The other two bundles of FEIJAO: the rest of the freight and discount,
+    // so that the two returns give back the sale's 6.00 and 2.00 once.
+    const kv::DevolucaoGravada resto = kv::GravaDevolucao(devolucao("0", "2"));
+    EXPECT_EQ(valor(QStringLiteral("select trim_scale(sum(nfivlfrete)) || '|' || trim_scale(sum(nfivldesc)) from nfi "
+                                   "where nfinfcod in (%1, %2) and nfiprocod = 2")
+                        .arg(r.nfcod)
+                        .arg(resto.nfcod)),
+              "6|2");
 }
 
 TEST_F(GravacaoDevolucao, ATotalReturnAlsoGivesBackTheSalesOtherExpenses)
@@ -228,7 +238,7 @@ TEST_F(GravacaoDevolucao, AFailingCreditUpdateRollsTheWholeSaveBackAndTheNextSav
     EXPECT_EQ(escritoDevolucao(), "0 nf, 0 nfi, 0 nfe, 0 estmv, est 1200/1000/600, credit 0");
     tdb.exec("drop trigger t_falha_credito on nf");
     kv::GravaDevolucao(devolucao("3", "1"));
-    EXPECT_EQ(escritoDevolucao(), "1 nf, 2 nfi, 1 nfe, 2 estmv, est 1236/1010/600, credit 67.33");
+    EXPECT_EQ(escritoDevolucao(), "1 nf, 2 nfi, 1 nfe, 2 estmv, est 1236/1010/600, credit 64.66");
 }
 
 TEST_F(GravacaoDevolucao, TwoWorkstationsReturningTheLastUnitsLeaveOneReturn)

@@ -296,6 +296,28 @@ TEST_F(TelasImpressao, AChosenCodeIsAppendedToTheList)
     }
     EXPECT_EQ(f->EditNum->Text(), "3;15");
     EXPECT_EQ(f->EditSerie->Text(), "1");
+
+    // The orders' list: the company's invoiced orders, on a loading of its
+    // own that is neither settled nor deleted; not company 11's order 901,
+    // nor company 10's order 902 put on company 11's loading 9, nor order
+    // 903, closed but not invoiced yet (no invoice to print).
+    kv::test::Pedido(tdb, 900, 50, 211, "FT");
+    kv::test::Pedido(tdb, 901, 50, 211, "FT", 2, 1, 11);
+    kv::test::Pedido(tdb, 902, 50, 211, "FT");
+    kv::test::Pedido(tdb, 903, 50, 211, "FN");
+    tdb.exec("insert into car (carcod, carempparcod, carnum, carsta) values (9, 11, 1, 'MT');"
+             "update pv set pvcarcod = 5 where pvcod in (900, 903); update pv set pvcarcod = 9 where pvcod in (901, 902)");
+    oferecidos.clear();
+    {
+        kv::ModalScript script;
+        script.with<TFormL>([&](TFormL &busca) {
+            for (busca.QueryLoc.First(); !busca.QueryLoc.Eof(); busca.QueryLoc.Next())
+                oferecidos << busca.QueryLoc.Fields()[0]->AsString() + u'/' + busca.QueryLoc.Fields()[1]->AsString();
+            kv::test::key(Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)), busca.DBGridB);
+        });
+        f->bbLPedClick(nullptr);
+    }
+    EXPECT_EQ(oferecidos, QStringList{"900/10"});
 }
 
 TEST_F(TelasImpressao, TheDraftNamesTheInvoiceByItsInternalCodeAndTheModelByItsIndex)
@@ -345,12 +367,17 @@ TEST_F(TelasImpressao, TheDeliveryListNeedsALoadingAndOpensOnTheOneItIsGiven)
     FormImprRom->tbImprimirClick(nullptr);
     EXPECT_EQ(impressoes, QStringList{"ROMANEIO|P_CARCOD=5"});
 
-    FormImprRom->EditCar->Clear();
-    kv::ModalScript script;
-    script.press("&OK");
-    FormImprRom->tbImprimirClick(nullptr);
-    ASSERT_EQ(script.shown().size(), 1u);
-    EXPECT_EQ(script.shown()[0].text.section(u'\n', 1), "Informe o Carregamento .");
+    // Empty, settled (6), another company's (9) or unknown (99), typed and
+    // printed without leaving the edit: no loading given, nothing printed.
+    tdb.exec("insert into car (carcod, carempparcod, carnum, carsta) values (9, 11, 1, 'MT')");
+    for (const char *codigo : {"", "6", "9", "99"}) {
+        FormImprRom->EditCar->SetText(QString::fromLatin1(codigo));
+        kv::ModalScript script;
+        script.press("&OK");
+        FormImprRom->tbImprimirClick(nullptr);
+        ASSERT_EQ(script.shown().size(), 1u) << codigo;
+        EXPECT_EQ(script.shown()[0].text.section(u'\n', 1), "Informe o Carregamento .") << codigo;
+    }
     EXPECT_EQ(impressoes.size(), 1);
 }
 

@@ -93,9 +93,11 @@ TEST(RateioDevolucao, ItemValuesOutsideAndInsideTheFederalDistrict)
         EXPECT_EQ(fora.value(c.campo), D(c.fora));
         EXPECT_EQ(df.value(c.campo), D(c.df));
     }
-    // Freight and discount stay with the item as the sale had them, whole.
-    EXPECT_FALSE(fora.contains("nfivlfrete"));
-    EXPECT_FALSE(fora.contains("nfivldesc"));
+    // Freight and discount come back in proportion too: a second partial
+    // return of the same item would otherwise give them back again.
+    EXPECT_EQ(fora.value("nfivlfrete"), D("2.25"));
+    EXPECT_EQ(fora.value("nfivldesc"), D("0.75"));
+    EXPECT_EQ(df.value("nfivlfrete"), D("2.25"));
 }
 
 } // namespace

@@ -11,9 +11,12 @@
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
+#include "platform/ui/TDBRadioGroup.h"
 #include "platform/ui/tests/UiTestSupport.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RelogioServidor.h"
+
+#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +137,40 @@ TEST_F(ManutencaoNF, AnNFeTheTaxAuthorityKnowsCannotBeAltered)
     EXPECT_EQ(f->QueryNF.State(), dsBrowse);
 }
 
+// Transmitted or cancelled on another workstation after "Alterar": the
+// save asks the rule again, writes nothing and keeps what was typed.
+TEST_F(ManutencaoNF, AnInvoiceTransmittedOrCancelledSinceAlterarIsNotSaved)
+{
+    tdb.exec("update conf set conf_usa_nfe = 'S' where confempparcod = 10; update nf set nfopnfcod = 213 where nfcod = "
+             "920; insert into nfe (nfenfcod) values (920)");
+    const struct {
+        const char *outra, *desfaz, *aviso;
+    } casos[] = {
+        {"update nfe set nfechave = 'NFe3526' where nfenfcod = 920",
+         "update nf set nfnfechave = null where nfcod = 920; update nfe set nfechave = null where nfenfcod = 920",
+         "Não é possível alterar a nota.\nEssa nota já foi enviada para receita."},
+        {"update nf set nfsta = 'EX' where nfcod = 920", "update nf set nfsta = 'FT' where nfcod = 920",
+         "Não é possível alterar a nota.\nEssa nota está cancelada."},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.outra);
+        f->QueryNF.Close();
+        f->QueryNF.Open();
+        altera();
+        campo("nfvol")->SetAsInteger(7);
+        tdb.exec(c.outra);
+        kv::ModalScript script;
+        script.press("&OK");
+        f->tbGravar->Click();
+        EXPECT_EQ(script.last().text.section('\n', 1), QString::fromUtf8(c.aviso));
+        EXPECT_EQ(valor("select nfvol from nf where nfcod = 920"), "2");
+        EXPECT_EQ(f->QueryNF.State(), dsEdit);
+        EXPECT_EQ(campo("nfvol")->AsInteger(), 7);
+        f->QueryNF.Cancel();
+        tdb.exec(c.desfaz);
+    }
+}
+
 TEST_F(ManutencaoNF, FreightIsSpreadOverTheItemsByTheirValue)
 {
     altera();
@@ -153,6 +190,34 @@ TEST_F(ManutencaoNF, FreightIsSpreadOverTheItemsByTheirValue)
     f->DBEdit10Exit(f->DBEdit10);
     EXPECT_EQ(fretes(), "0 0");
     EXPECT_EQ(campo("nfvl")->AsDecimal().toString(), "7");
+}
+
+TEST_F(ManutencaoNF, TheFreightTypeShowsItsStoredChoiceInEitherCodingAndIsSavedAsTheOthersStoreIt)
+{
+    const struct {
+        const char *guardado;
+        int item;
+    } casos[] = {{"C", 0}, {"F", 1}, {"0", 0}, {"1", 1}, {nullptr, -1}};
+    for (const auto &c : casos) {
+        tdb.exec(QStringLiteral("update nf set nftipofrete = %1 where nfcod = 920")
+                     .arg(c.guardado ? QStringLiteral("'%1'").arg(QLatin1String(c.guardado)) : QStringLiteral("null")));
+        f->QueryNF.Close();
+        f->QueryNF.Open();
+        EXPECT_EQ(f->DBRadioGroup1->ItemIndex(), c.item) << (c.guardado ? c.guardado : "null");
+    }
+    // A CIF invoice saved here as '0' becomes FOB by the user's click and
+    // is stored as every other writer stores it.
+    tdb.exec("update nf set nftipofrete = '0' where nfcod = 920");
+    f->QueryNF.Close();
+    f->QueryNF.Open();
+    altera();
+    const QList<QRadioButton *> botoes = f->DBRadioGroup1->findChildren<QRadioButton *>();
+    ASSERT_EQ(botoes.size(), 2);
+    botoes[1]->setFocus();
+    kv::test::key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    EXPECT_EQ(f->DBRadioGroup1->ItemIndex(), 1);
+    f->tbGravar->Click();
+    EXPECT_EQ(valor("select nftipofrete from nf where nfcod = 920"), "F");
 }
 
 TEST_F(ManutencaoNF, AFailedSaveRollsBackKeepsTheChangesAndTheCorrectedSaveWritesThemAll)

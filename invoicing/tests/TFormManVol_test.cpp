@@ -68,7 +68,8 @@ struct VolumesNota : ::testing::Test, kv::test::BancoFaturamento {
             "update nfe set nfe_infprot_nprot = '135260000000001' where nfenfcod = 902;"
             "insert into nfe (nfenfcod, nfe_infprot_nprot) select 902, '135260000000001' "
             "where not exists (select 1 from nfe where nfenfcod = 902);"
-            "insert into confgetiq (confgetiqid, confgetiqdes, confgetiqce) values (7, 'DUAS', 2), (8, 'NENHUMA', 0)"));
+            "insert into confgetiq (confgetiqid, confgetiqdes, confgetiqce) values (7, 'DUAS', 2), (8, 'NENHUMA', 0);"
+            "update conf set conf_usa_nfe = 'S' where confempparcod = 10"));
         qputenv("XDG_CONFIG_HOME", desktop.path().toUtf8());
         QFile dirs(desktop.filePath(QStringLiteral("user-dirs.dirs")));
         if (dirs.open(QIODevice::WriteOnly))
@@ -125,11 +126,29 @@ TEST_F(VolumesNota, SearchOffersOwnIssuesAndEmptyCountTakesTheIssuedOne)
               "12.5 CX");
 }
 
-TEST_F(VolumesNota, AuthorisedNFeCannotBeAltered)
+// The fiscal documents' one rule: an authorised NF-e, one whose key was
+// given, or a cancelled invoice is not altered.
+TEST_F(VolumesNota, AnInvoiceThatMayNoLongerBeWrittenCannotBeAltered)
 {
-    f->CarregaNota(902);
-    EXPECT_EQ(aviso(f->tbAlterar), "Essa nota não pode ser alterada pois já foi enviada para receita.");
-    EXPECT_EQ(f->QNF.State(), dsBrowse);
+    const struct {
+        int nota;
+        const char *preparo, *aviso;
+    } casos[] = {
+        {902, "", "Não é possível alterar a nota.\nEssa nota já foi enviada para receita."},
+        {900, "insert into nfe (nfenfcod, nfechave) values (900, 'NFe3526')",
+         "Não é possível alterar a nota.\nEssa nota já foi enviada para receita."},
+        {900, "update nf set nfnfechave = null where nfcod = 900; update nfe set nfechave = null where nfenfcod = 900; "
+              "update nf set nfsta = 'EX' where nfcod = 900",
+         "Não é possível alterar a nota.\nEssa nota está cancelada."},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.preparo);
+        if (*c.preparo)
+            tdb.exec(c.preparo);
+        f->CarregaNota(c.nota);
+        EXPECT_EQ(aviso(f->tbAlterar), QString::fromUtf8(c.aviso));
+        EXPECT_EQ(f->QNF.State(), dsBrowse);
+    }
 }
 
 // Another workstation sends the NF-e between our Alterar and Gravar: the
@@ -145,7 +164,7 @@ TEST_F(VolumesNota, AProtocolStoredAfterAlterarRefusesTheSave)
                             "insert into nfe (nfenfcod, nfe_infprot_nprot) select 900, '135260000000002' "
                             "where not exists (select 1 from nfe where nfenfcod = 900)"));
 
-    EXPECT_EQ(aviso(f->tbgravar), "Essa nota não pode ser alterada pois já foi enviada para receita.");
+    EXPECT_EQ(aviso(f->tbgravar), "Não é possível alterar a nota.\nEssa nota já foi enviada para receita.");
     EXPECT_EQ(valor(QStringLiteral("select concat_ws('|', trim_scale(nfvol), coalesce(trim_scale(nfpesobruto)::text, "
                                    "'-')) from nf where nfcod = 900")),
               "0|-");

@@ -314,4 +314,28 @@ TEST_F(TelaManifesto, DeletionRemovesItemsHistoryAndHeaderTogether)
     EXPECT_TRUE(dm.QueryNFMF.IsEmpty());
 }
 
+TEST_F(TelaManifesto, DeletionSparesACancelledInvoiceOfTheSameNumber)
+{
+    gravaManifesto();
+    // A cancelled manifest of the same number, series and partner, with its
+    // item and its history.
+    tdb.exec(QStringLiteral(
+        "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfopnfcod) select 990, nfempparcod, "
+        "nfparcod, nfnum, nfserie, 'EX', nfopnfcod from nf; insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiqtde, "
+        "nfivt) values (990, 2, 201, 1, 9); insert into nfs (nfsnfempparcod, nfsnfparcod, nfsnfnum, nfsnfserie, "
+        "nfsnfsta, nfsdhi, nfsparcod) select nfempparcod, nfparcod, nfnum, nfserie, 'EX', now(), 101 from nf where "
+        "nfcod = 990"));
+    ASSERT_EQ(gravado(), "2 nf, 2 nfi, 2 nfs");
+    {
+        kv::ModalScript script;
+        script.press(QStringLiteral("&Sim"));
+        f->tbExcluir->Click();
+    }
+    // The typed manifest goes with its item; the cancelled one keeps its
+    // item and the history of the number.
+    EXPECT_EQ(valor("select string_agg(nfcod || nfsta, ',') from nf"), "990EX");
+    EXPECT_EQ(valor("select string_agg(nfinfcod::text, ',') from nfi"), "990");
+    EXPECT_EQ(valor("select count(*) from nfs"), "2");
+}
+
 } // namespace

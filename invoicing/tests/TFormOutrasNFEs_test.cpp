@@ -761,6 +761,120 @@ create trigger tst_falha before insert on estmv for each row execute function ts
     EXPECT_EQ(noBanco("select count(*) from nfilote"), "0");
 }
 
+// An invoice found by the search is edited here only while it may still be
+// written: not once the tax authority has it (a key given, a protocol) or
+// it is cancelled, not in another company than its own, not when it came
+// from an order or another routine moved its stock. Each is refused at
+// "Editar" and nothing changes; one that becomes so on another workstation
+// after "Editar" is refused by the save, which writes nothing and can be
+// done again once the invoice may be written.
+TEST_F(TelaOutrasNFs, AnInvoiceIsEditedOnlyWhileItMayStillBeWrittenInItsCompanyAndRoutine)
+{
+    tdb.exec("update conf set conf_usa_nfe = 'S' where confempparcod = 10");
+    abre();
+    novaNota();
+    lanca(QStringLiteral("2"), QStringLiteral("3"));
+    kv::ModalScript script;
+    script.press("&OK");
+    f->tbGravar->Click();
+    ASSERT_EQ(corpo(script.last()), "Nota fiscal gravada com sucesso.");
+    const QString gravada = QString::number(codigo());
+    const QString nota = "select nfempparcod || '/' || trim_scale(coalesce(nfvol, 0)) || '/' || (select string_agg(nfiprocod || "
+                         "'x' || trim_scale(nfiqtde), ' ') from nfi where nfinfcod = nfcod) || '/' || (select "
+                         "trim_scale(estqtde) from est where estprocod = 2 and estempparcod = 10) from nf where nfcod = "
+                         + gravada;
+    const QString guardada = noBanco(nota);
+    ASSERT_EQ(guardada, "10/0/2x3/970");
+
+    // What is undone after each case is undone in nf too, which keeps the
+    // key and the protocol as well and gives them back to nfe on its next
+    // change.
+    const struct {
+        const char *preparo, *desfaz, *aviso;
+    } casos[] = {
+        {"update nfe set nfechave = 'NFe35240510000000000010550010000001011000001010' where nfenfcod = %1",
+         "update nf set nfnfechave = null where nfcod = %1; update nfe set nfechave = null where nfenfcod = %1",
+         "Não é possível alterar a nota.\nEssa nota já foi enviada para receita."},
+        {"update nfe set nfechave_fsda = 'NFe35240510000000000010550010000001011000001010' where nfenfcod = %1",
+         "update nfe set nfechave_fsda = null where nfenfcod = %1", "Não é possível alterar a nota.\nEssa nota já foi enviada para receita."},
+        {"update nfe set nfe_infprot_nprot = '135240000000001' where nfenfcod = %1",
+         "update nf set nfs_ws_retorno_infprot_nprot = null where nfcod = %1; update nfe set nfe_infprot_nprot = null "
+         "where nfenfcod = %1",
+         "Não é possível alterar a nota.\nEssa nota já foi enviada para receita."},
+        {"update nf set nfsta = 'EX' where nfcod = %1", "update nf set nfsta = 'FT' where nfcod = %1",
+         "Não é possível alterar a nota.\nEssa nota está cancelada."},
+        {"update nf set nfempparcod = 11 where nfcod = %1", "update nf set nfempparcod = 10 where nfcod = %1",
+         "Essa nota é da empresa 11: só pode ser alterada nela."},
+        {"update nf set nfpvcod = 700 where nfcod = %1", "update nf set nfpvcod = null where nfcod = %1",
+         "Essa nota não foi lançada nesta rotina: só pode ser alterada na rotina que a lançou."},
+        {"insert into estmv (estmvempparcod, estmvprocod, estmvnatcod, estmvqtde, estmvrotina, estmvnfcod) select 10, "
+         "2, 'S', 3, 'Faturamento', %1",
+         "delete from estmv where estmvrotina = 'Faturamento' and estmvnfcod = %1",
+         "Essa nota não foi lançada nesta rotina: só pode ser alterada na rotina que a lançou."},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.preparo);
+        tdb.exec(QString::fromUtf8(c.preparo).arg(gravada));
+        script.press("&OK");
+        f->tbEditar->Click();
+        EXPECT_EQ(corpo(script.last()), QString::fromUtf8(c.aviso));
+        EXPECT_FALSE(editando());
+        tdb.exec(QString::fromUtf8(c.desfaz).arg(gravada));
+        EXPECT_EQ(noBanco(nota), guardada);
+    }
+
+    // Allowed, then transmitted by another workstation before the save.
+    f->tbEditar->Click();
+    ASSERT_TRUE(editando());
+    digita(f->DBEditNFVol, QStringLiteral("4"));
+    sai();
+    tdb.exec("update nfe set nfe_infprot_nprot = '135240000000001' where nfenfcod = " + gravada);
+    script.press("&OK");
+    f->tbGravar->Click();
+    EXPECT_EQ(corpo(script.last()), "Não é possível alterar a nota.\nEssa nota já foi enviada para receita.");
+    EXPECT_EQ(noBanco(nota), guardada);
+    EXPECT_TRUE(editando());
+    EXPECT_EQ(f->DBEditNFVol->Text(), "4");
+    // Its protocol was another invoice's: saved again, it goes through.
+    tdb.exec(QStringLiteral("update nf set nfs_ws_retorno_infprot_nprot = null where nfcod = %1; update nfe set "
+                            "nfe_infprot_nprot = null where nfenfcod = %1")
+                 .arg(gravada));
+    script.press("&OK");
+    f->tbGravar->Click();
+    ASSERT_EQ(corpo(script.last()), "Nota fiscal gravada com sucesso.");
+    EXPECT_EQ(noBanco(nota), "10/4/2x3/970");
+}
+
+// Items typed into a stored invoice are written by its save: leaving the
+// edit without saving leaves the invoice, its items and its stock as they
+// were.
+TEST_F(TelaOutrasNFs, AnEditLeftWithoutSavingLeavesTheStoredInvoiceAsItWas)
+{
+    abre();
+    novaNota();
+    lanca(QStringLiteral("2"), QStringLiteral("3"));
+    kv::ModalScript script;
+    script.press("&OK");
+    f->tbGravar->Click();
+    ASSERT_EQ(corpo(script.last()), "Nota fiscal gravada com sucesso.");
+    const QString nota = QStringLiteral("select (select string_agg(nfiprocod || 'x' || trim_scale(nfiqtde), ' ' order by "
+                                        "nfiprocod) from nfi where nfinfcod = %1) || '/' || (select "
+                                        "string_agg(estprocod || ':' || trim_scale(estqtde), ' ' order by estprocod) "
+                                        "from est where estempparcod = 10)")
+                             .arg(codigo());
+    const QString guardada = noBanco(nota);
+    ASSERT_EQ(guardada, "2x3/1:1200 2:970 3:600");
+
+    f->tbEditar->Click();
+    lanca(QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("2,00"));
+    EXPECT_EQ(itens(), "2/201x3 3/301x4");
+    EXPECT_EQ(noBanco(nota), guardada);
+    script.press("&Não");
+    f->Close();
+    EXPECT_EQ(corpo(script.last()), "Deseja salvar alterações antes de sair?");
+    EXPECT_EQ(noBanco(nota), guardada);
+}
+
 TEST_F(TelaOutrasNFs, TwoWorkstationsTakingTheSameBatchShareItOut)
 {
     abre();
@@ -943,13 +1057,13 @@ TEST_F(TelaOutrasNFs, ADuplicateCopiesHeaderAndItemsUnsavedAndWithoutNumber)
 insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta, nfdtemi, nfdtsai, nfopnfcod, nfespecie,
                 nftipoemissao, nfmodelo, nftipofrete, nfvl, nfvlpro, nfbcicms, nfvlicms, nfvol, nfobs, nftranspcod,
                 nfveicod, nfcadusuparcod, nfcadhorario)
-  values (900, 10, 50, 77, '1', 'FT', '2024-05-02', '2024-05-02', 250, 'NF', 'P', '55', 'C', 75, 75, 75, 13.5, 2.6,
+  values (900, 10, 50, 77, '1', 'FT', '2024-05-02', '2024-05-02', 250, 'NF', 'P', '55', 'C', 80, 75, 75, 13.5, 2.6,
           'ENTREGAR CEDO', 60, 4, 101, '2024-05-02 09:00');
 insert into nfe (nfenfcod, nfenfempparcod, nfenfnum, nfenfserie, nfenfparcod) values (900, 10, 77, '1', 50);
 insert into nfi (nfinfcod, nfinfempparcod, nfinfparcod, nfinfnum, nfinfserie, nfiseq, nfiprocod, nfiuvecod, nfiuvedes,
                  nfiuveun, nfiuvemult, nfiqtde, nficustoreal, nfivl, nficfopcod, nficstcod, nfialiqicms, nfibcicms,
                  nfivlicms, nficstipicod, nfialiqipi, nfivlipi, nficadusuparcod)
-  values (900, 10, 50, 77, '1', 1, 1, 101, 'CX 12', 'CX', 12, 2.5, 2.5, 75, 5102, '000', 18, 75, 13.5, '01', 0, 0, 101);
+  values (900, 10, 50, 77, '1', 1, 1, 101, 'CX 12', 'CX', 12, 2.5, 2.5, 75, 5102, '000', 18, 75, 13.5, '01', 5, 5, 101);
 )");
     abre();
     kv::ModalScript script;
@@ -984,7 +1098,7 @@ insert into nfi (nfinfcod, nfinfempparcod, nfinfparcod, nfinfnum, nfinfserie, nf
               "50/250/60/4");
     EXPECT_EQ(campo("nfvl") + u'/' + campo("nfvlpro") + u'/' + campo("nfbcicms") + u'/' + campo("nfvlicms") + u'/'
                   + campo("nfvol"),
-              "75/75/75/13,5/3");
+              "80/75/75/13,5/3");
     EXPECT_EQ(campo("nf_conta_id") + u'/' + campo("nf_cc_id"), "1/7");
     EXPECT_EQ(f->MemoObs->Text(), "");
     EXPECT_EQ(itens(), "1/101x2,5");
@@ -992,15 +1106,35 @@ insert into nfi (nfinfcod, nfinfempparcod, nfinfparcod, nfinfnum, nfinfserie, nf
     EXPECT_EQ(f->QueryNFI.FieldByName(QStringLiteral("nfinfcod"))->AsInteger(), codigo());
     EXPECT_TRUE(f->PodeAlterarComItens());
     EXPECT_EQ(noBanco("select count(*) from nf"), antes);
+    // The items carry their values, which the totals sum.
+    EXPECT_EQ(f->QueryNFI.FieldByName(QStringLiteral("nfivl"))->AsString() + u'/'
+                  + f->QueryNFI.FieldByName(QStringLiteral("nfivlipi"))->AsString(),
+              "75/5");
+    EXPECT_EQ(f->StatusBar1->Panels(3)->Text(), "Qtde. Itens: 1");
+
+    // Going through the partner, its code typed again unchanged, keeps the
+    // operation, and an item is added under it.
+    EXPECT_EQ(f->EditParDes->Text(), "MERCADO AZUL");
+    digita(f->DBEditParCod, QStringLiteral("50"));
+    sai();
+    EXPECT_EQ(campo("nfparcod") + u'/' + campo("nfopnfcod"), "50/250");
+    EXPECT_EQ(f->EditOpNFDes->Text(), "OUTRAS SAIDAS - GC");
+    lanca(QStringLiteral("2"), QStringLiteral("1"));
+    EXPECT_EQ(itens(), "1/101x2,5 2/201x1");
 
     // Saved, it is a new invoice with a number of its own.
     script.press("&OK");
     f->tbGravar->Click();
     EXPECT_EQ(corpo(script.last()), "Nota fiscal gravada com sucesso.");
     EXPECT_EQ(nf("nfnum || '/' || coalesce(nfobs, '') || '/' || (select trim_scale(nfiqtde) || nficstipicod from nfi "
-                 "where nfinfcod = nfcod)",
+                 "where nfinfcod = nfcod and nfiprocod = 1)",
                  "nfcod <> 900 and nfcod > 0"),
               "101//2.501");
+    // 75,00 + 5,00 of IPI of the copy, and 45,00 of the item added.
+    EXPECT_EQ(nf("trim_scale(nfvl) || '/' || trim_scale(nfvlpro) || '/' || (select trim_scale(sum(nfivl)) from nfi "
+                 "where nfinfcod = nfcod)",
+                 "nfcod <> 900 and nfcod > 0"),
+              "125/120/120");
     EXPECT_EQ(nf("nfnum", "nfcod = 900"), "77");
 }
 

@@ -13,6 +13,12 @@ void TDBRadioGroup::SetValues(const QStringList &values)
     showField();
 }
 
+void TDBRadioGroup::SetOtherValues(const QStringList &values)
+{
+    m_otherValues = values;
+    showField();
+}
+
 QString TDBRadioGroup::valorDoItem(int index) const
 {
     const QStringList &valores = m_values.isEmpty() ? Items() : m_values;
@@ -45,7 +51,10 @@ void TDBRadioGroup::showField()
     const TField *f = m_link.Field();
     const QString valor = f && !f->IsNull() ? f->AsString() : QString();
     const QStringList &valores = m_values.isEmpty() ? Items() : m_values;
+    int item = valor.isEmpty() ? -1 : int(valores.indexOf(valor));
+    if (item < 0 && !valor.isEmpty() && m_otherValues.indexOf(valor) < valores.size())
+        item = int(m_otherValues.indexOf(valor));
     m_showing = true;
-    SetItemIndex(valor.isEmpty() ? -1 : int(valores.indexOf(valor)));
+    SetItemIndex(item);
     m_showing = false;
 }

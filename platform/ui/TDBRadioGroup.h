@@ -22,6 +22,11 @@ public:
     TField *Field() const { return m_link.Field(); }
     QStringList Values() const { return m_values; }
     void SetValues(const QStringList &values);
+    // Field values that also choose an item, item by item: another coding
+    // the column holds in rows written elsewhere. Choosing an item still
+    // writes its value from Values.
+    QStringList OtherValues() const { return m_otherValues; }
+    void SetOtherValues(const QStringList &values);
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
     // The value of the chosen item; empty when none is chosen.
@@ -35,6 +40,7 @@ private:
 
     kv::FieldLink m_link{this};
     QStringList m_values;
+    QStringList m_otherValues;
     bool m_readOnly = false;
     bool m_showing = false;
 };
