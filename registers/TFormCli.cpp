@@ -180,16 +180,16 @@ void TFormCli::CBVisitaTodosClick(TObject *)
 
 void TFormCli::FormClose(TObject *Sender, TCloseAction &Action)
 {
-    if (emEdicao(&QueryPar)) {
-        const int resposta = Mensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), 2);
-        if (resposta == 2) {
-            Action = caNone;
-            return;
-        }
-        if (resposta == 6)
-            tbGravarClick(tbGravar);
-        if (emEdicao(&QueryPar))
-            Cancelar();
+    // A save refused keeps the screen open as typed.
+    if (!kv::ConfirmaFechamento(
+            emEdicao(&QueryPar),
+            [this] {
+                tbGravarClick(tbGravar);
+                return !emEdicao(&QueryPar);
+            },
+            [this] { Cancelar(); })) {
+        Action = caNone;
+        return;
     }
     // Whoever set it: a mark left by a workstation that stopped is freed by
     // the next one that closes the register on that customer.

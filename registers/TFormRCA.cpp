@@ -780,16 +780,16 @@ void TFormRCA::FormShow(TObject *Sender)
 
 void TFormRCA::FormClose(TObject *Sender, TCloseAction &Action)
 {
-    if (tformrca::emEdicao(&QueryPar)) {
-        const int resposta = Mensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), 2);
-        if (resposta == 2) {
-            Action = caNone;
-            return;
-        }
-        if (resposta == 6)
-            tbGravarClick(tbGravar);
-        if (tformrca::emEdicao(&QueryPar))
-            Cancelar();
+    // A save refused keeps the screen open as typed.
+    if (!kv::ConfirmaFechamento(
+            tformrca::emEdicao(&QueryPar),
+            [this] {
+                tbGravarClick(tbGravar);
+                return !tformrca::emEdicao(&QueryPar);
+            },
+            [this] { Cancelar(); })) {
+        Action = caNone;
+        return;
     }
     QueryRCA.Close();
     if (DMRCA)
@@ -1038,6 +1038,18 @@ void TFormRCA::tbExcluirClick(TObject *)
         recusado = true;
     }
     if (recusado)
+        return;
+    // Orders, invoices and the representative's own debit and credit
+    // movements name him too: gone with the role row, the lists that join it
+    // would drop them.
+    if (kv::RecusaSeEmUso(
+            {{QStringLiteral("select pvcod from pv where pvrcaparcod = :0 limit 1"),
+              QStringLiteral("Exclusão Rejeitada. RCA está sendo utilizado em Pedidos de Venda!")},
+             {QStringLiteral("select nfcod from nf where nfrcaparcod = :0 limit 1"),
+              QStringLiteral("Exclusão Rejeitada. RCA está sendo utilizado em Notas Fiscais!")},
+             {QStringLiteral("select rcamvcod from rcamv where rcamvrcaparcod = :0 limit 1"),
+              QStringLiteral("Exclusão Rejeitada. RCA possui movimentações de débito e crédito!")}},
+            codigo))
         return;
     ConfirmaExclusao(&DsRCA, QueryPar.FieldByName(QStringLiteral("pardes"))->AsString(),
                      QStringLiteral("o Representante Comercial de Venda"));
