@@ -140,7 +140,11 @@ TEST_F(Empresas, DeleteProbesRunInOrderAndOnlyAFreeCompanyRowGoes)
         insert into rep (repparcod) values (5) on conflict do nothing;
         insert into fcr (fcrempparcod, fcrrepparcod, fcrcatcod) values (20, 5, 1);
         insert into fpe (fpeempparcod, fpeprocod, fpeforparcod) values (20, 1, 5);
-        insert into fae (faeempparcod, faeprocod, faeforparcod) values (20, 1, 5);)");
+        insert into fae (faeempparcod, faeprocod, faeforparcod) values (20, 1, 5);
+        insert into pv (pvcod, pvempparcod, pvcliparcod) values (1, 20, 101);
+        insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie) values (1, 20, 101, 1, '1');
+        insert into cpr (cprempparcod, cprcod, cprparcod) values (20, 1, 101);
+        insert into est (estempparcod, estprocod) values (20, 1);)");
     const struct {
         const char *mensagem;
         const char *libera;
@@ -152,6 +156,10 @@ TEST_F(Empresas, DeleteProbesRunInOrderAndOnlyAFreeCompanyRowGoes)
          "delete from fpe where fpeempparcod = 20"},
         {"Exclusão Rejeitada. Empresa está sendo utilizada em Fornecedores Alternativos!",
          "delete from fae where faeempparcod = 20"},
+        {"Exclusão Rejeitada. Empresa está sendo utilizada em Pedidos de Venda!", "delete from pv"},
+        {"Exclusão Rejeitada. Empresa está sendo utilizada em Notas Fiscais!", "delete from nf"},
+        {"Exclusão Rejeitada. Empresa está sendo utilizada em Contas a Pagar e a Receber!", "delete from cpr"},
+        {"Exclusão Rejeitada. Empresa está sendo utilizada em Estoques!", "delete from est where estempparcod = 20"},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.mensagem);
