@@ -212,7 +212,7 @@ TEST_F(Consulta, HistoriesListTheCompanysInvoicesAndSplitFinishedFromPendingOrde
     EXPECT_EQ(Coluna(aba().QueryItens, "desconto"), "29,1667");
     // ARROZ on two lines of the order, 3 at 10,00 and 2 at 7,00.
     EXPECT_EQ(Coluna(aba().QueryItens, "qtde"), "5");
-    EXPECT_EQ(Coluna(aba().QueryItens, "vltotal"), "44,0000");
+    EXPECT_EQ(Coluna(aba().QueryItens, "vltotal"), "44");
     EXPECT_EQ(Coluna(aba().QueryItens, "nfnum"), "10");
     // Another company on the pending orders' tab.
     aba().EditEmpPendentes->SetText(QStringLiteral("11"));

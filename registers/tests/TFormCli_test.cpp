@@ -231,7 +231,8 @@ TEST_F(Clientes, ClosingWithYesAfterARefusedSaveKeepsTheScreenAsTyped)
         kv::ModalScript script;
         script.press("&Sim");
         script.result(1);
-        FormCli->tbSair->click();
+        // The window's close button ("Sair" is off while editing).
+        FormCli->close();
         ASSERT_EQ(script.shown().size(), 2u);
         EXPECT_EQ(corpo(script.shown()[0]), "Deseja salvar alterações antes de sair?");
         EXPECT_EQ(corpo(script.shown()[1]), "É obrigatório o preenchimento do campo \"Nome Fantasia\"");
@@ -250,7 +251,7 @@ TEST_F(Clientes, ClosingWithYesAfterARefusedSaveKeepsTheScreenAsTyped)
     {
         kv::ModalScript script;
         script.press("&Sim");
-        FormCli->tbSair->click();
+        FormCli->close();
         ASSERT_EQ(script.shown().size(), 1u) << script.last().text.toStdString();
     }
     EXPECT_FALSE(FormCli->isVisible());
