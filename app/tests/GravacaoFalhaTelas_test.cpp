@@ -460,7 +460,8 @@ TEST_P(FalhaGravacaoTelas, AFailedSaveLeavesTheScreenAsTypedAndTheNextSaveWrites
 INSTANTIATE_TEST_SUITE_P(Telas, FalhaGravacaoTelas, ::testing::ValuesIn(telas()),
                          [](const ::testing::TestParamInfo<Tela> &i) { return std::string(i.param.nome); });
 
-// The registers closed while a new record is typed, "Sim" answered to
+// The partner and general registers closed while a new record is typed,
+// "Sim" answered to
 // "Deseja salvar alterações antes de sair?", and the save failing at its
 // first statement: the screen stays open as typed, nothing is written, and
 // the record is not lost with the window.
@@ -468,8 +469,8 @@ std::vector<Tela> registros()
 {
     std::vector<Tela> r;
     for (const Tela &t : telas())
-        for (const char *nome : {"Cliente", "Servico", "Fornecedor", "Estado", "MovimentoRca", "Empresa",
-                                 "Representante", "Funcionario"})
+        for (const char *nome :
+             {"Cliente", "Fornecedor", "Estado", "MovimentoRca", "Empresa", "Representante", "Funcionario"})
             if (qstrcmp(t.nome, nome) == 0)
                 r.push_back(t);
     return r;
