@@ -461,10 +461,9 @@ INSTANTIATE_TEST_SUITE_P(Telas, FalhaGravacaoTelas, ::testing::ValuesIn(telas())
                          [](const ::testing::TestParamInfo<Tela> &i) { return std::string(i.param.nome); });
 
 // The partner and general registers closed while a new record is typed,
-// "Sim" answered to
-// "Deseja salvar alterações antes de sair?", and the save failing at its
-// first statement: the screen stays open as typed, nothing is written, and
-// the record is not lost with the window.
+// "Sim" answered to "Deseja salvar alterações antes de sair?", and the save
+// failing at its first statement: the screen stays open as typed, nothing
+// is written, and the record is not lost with the window.
 std::vector<Tela> registros()
 {
     std::vector<Tela> r;
