@@ -722,7 +722,13 @@ void TFormCli::tbExcluirClick(TObject *)
 
     // The customer's own lists go with it; the partner row stays.
     const QStringList exclusoes = kv::SQLExclusaoDependentesCliente();
-    CarregaCliente(kv::ExcluiComDependentes(this, QueryCli, exclusoes, codigo) ? 0 : codigo);
+    // Asked again under the customer's lock: a row naming it saved by
+    // another workstation while the question was shown refuses the deletion.
+    CarregaCliente(kv::ExcluiComDependentes(this, QueryCli, exclusoes, codigo,
+                                            QStringLiteral("select cliparcod from cli where cliparcod = :0 for update"),
+                                            kv::UsosQueImpedemExclusaoCliente())
+                       ? 0
+                       : codigo);
 }
 
 void TFormCli::tbBuscarClick(TObject *)

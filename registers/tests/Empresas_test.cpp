@@ -9,6 +9,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/ModalScript.h"
 #include "platform/ui/TDBRadioGroup.h"
 #include "registers/TFormEmp.h"
 
@@ -131,6 +132,24 @@ TEST_F(Empresas, HeadOfficeLookupNeverOffersTheCompanyItself)
     for (lista->First(); !lista->Eof(); lista->Next())
         codigos << lista->FieldByName("Codigo")->AsString();
     EXPECT_EQ(codigos, (QStringList{"10", "40"}));
+}
+
+// The checks run once the question is answered, and the database keeps
+// every one of them at commit: an order saved by another workstation while
+// the question is shown refuses the deletion.
+TEST_F(Empresas, AnOrderSavedWhileTheQuestionIsShownRefusesTheDelete)
+{
+    carrega(20);
+    kv::ModalScript script;
+    script.call([&](QDialog &pergunta) {
+              tdb.exec("insert into pv (pvcod, pvempparcod, pvcliparcod) values (1, 20, 101)");
+              kv::ModalAnswer::press(QStringLiteral("&Sim")).apply(pergunta);
+          })
+        .result(1);
+    FormEmp->tbExcluir->Click();
+    ASSERT_EQ(script.shown().size(), 2u);
+    EXPECT_TRUE(script.shown()[1].text.contains(QStringLiteral("Empresa está sendo utilizada em Pedidos de Venda!")));
+    EXPECT_EQ(noBanco("select count(*) from emp where empparcod = 20"), "1");
 }
 
 TEST_F(Empresas, DeleteProbesRunInOrderAndOnlyAFreeCompanyRowGoes)

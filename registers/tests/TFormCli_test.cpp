@@ -458,6 +458,42 @@ TEST_F(Clientes, DeleteProbesRefuseInOrderAndADeleteTakesTheChildRows)
               "0 600");
 }
 
+// Another workstation saves a row naming the customer while this one shows
+// the deletion's question: the "Sim" is refused and nothing is deleted.
+TEST_F(Clientes, ARowNamingTheCustomerSavedWhileTheQuestionIsShownRefusesTheDelete)
+{
+    tdb.exec(ClienteCompleto(515, "11222333000181"));
+    tdb.exec(ClienteCompleto(600, "52998224725") + "; insert into cliend (cliendcliparcod, cliendseq) values (515, 1)");
+    const struct {
+        const char *salva, *mensagem, *libera;
+    } casos[] = {
+        {"insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta) values (1, 10, 515, 1, '1', 'NA')",
+         "Exclusão Rejeitada. Cliente está sendo utilizado em Notas Fiscais!", "delete from nf"},
+        {"insert into clicred (clicredcod, clicredcliparcod, clicredv, clicredtipo) values (1, 515, 50, 'C')",
+         "Exclusão Rejeitada. Cliente possui movimentação de crédito!", "delete from clicred"},
+        {"update cli set clista = 'F', cliparcodm = 515 where cliparcod = 600",
+         "Exclusão Rejeitada. Cliente possui filial (is)!", "update cli set cliparcodm = 600 where cliparcod = 600"},
+    };
+    FormCli->CarregaCliente(515);
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.mensagem);
+        kv::ModalScript script;
+        script.call([&](QDialog &pergunta) {
+                  tdb.exec(c.salva);
+                  kv::ModalAnswer::press(QStringLiteral("&Sim")).apply(pergunta);
+              })
+            .result(1);
+        FormCli->tbExcluir->Click();
+        ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_EQ(corpo(script.shown()[1]), QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(script.shown()[1].flags, 8);
+        EXPECT_EQ(noBanco("select count(*) from cli where cliparcod = 515"), "1");
+        EXPECT_EQ(noBanco("select count(*) from cliend where cliendcliparcod = 515"), "1");
+        EXPECT_EQ(FormCli->QueryCli.FieldByName(QStringLiteral("cliparcod"))->AsInteger(), 515);
+        tdb.exec(c.libera);
+    }
+}
+
 TEST_F(Clientes, TheRepeatedCommercialAddressIsCopiedAtSaveAndRestoredOnLoad)
 {
     tdb.exec(ClienteCompleto(515, "11222333000181", "T"));
