@@ -551,6 +551,38 @@ TEST_F(TelaEfetivacao, TheTwoPrintsReachTheRunnerAndThePrintManager)
                                                       "P_SITUACAO=3&"}));
 }
 
+// Closed with "Sim" to "Deseja salvar alterações antes de sair?" while the
+// settlement fails: the screen stays open with the split as typed, and the
+// close asks nothing more.
+TEST_F(TelaEfetivacao, ClosingWithYesWhileTheSettlementFailsKeepsTheSplitAsTyped)
+{
+    abre();
+    documentos(0, {7001});
+    tela->PageControl1->SetActivePageIndex(2);
+    tela->PageControl1Change(nullptr);
+    kv::DesdobramentoEfetivacao &d = tela->Desdobramento();
+    d.QueryParcelas.First();
+    d.MarcaParcela();
+    ASSERT_TRUE(d.InsereDocumento());
+    d.QueryDocumentos.FieldByName("doctccod")->SetAsInteger(13);
+    tdb.exec("create function falha_doc() returns trigger language plpgsql as $$ begin raise exception 'documento "
+             "recusado'; end $$; create trigger falha_doc before insert on doc for each row execute function "
+             "falha_doc();");
+    {
+        kv::ModalScript roteiro;
+        // The last answer would let a close that went on lose the split.
+        roteiro.press("&Sim").press("&Sim").press("&OK").press("&Sim");
+        tela->Close();
+        EXPECT_TRUE(mostrado(roteiro).contains("documento recusado")) << mostrado(roteiro).toStdString();
+        EXPECT_FALSE(mostrado(roteiro).contains("Continuar mesmo assim")) << mostrado(roteiro).toStdString();
+    }
+    ASSERT_TRUE(tela->isVisible());
+    EXPECT_EQ(Parcelas(), "1/1A 1/2A 3/1E");
+    EXPECT_EQ(noBanco("select count(*) from doc where doccod > 1000"), "0");
+    EXPECT_EQ(d.QueryDocumentos.FieldByName("docv")->AsString() + " " + d.QueryDocumentos.FieldByName("doctccod")->AsString(),
+              "100 13");
+}
+
 TEST_F(TelaEfetivacao, ClosingAsksOnlyWhileTheLoadingHasSomethingOpen)
 {
     abre();
