@@ -552,8 +552,9 @@ TEST_F(TelaEfetivacao, TheTwoPrintsReachTheRunnerAndThePrintManager)
 }
 
 // Closed with "Sim" to "Deseja salvar alterações antes de sair?" while the
-// settlement fails: the screen stays open with the split as typed, and the
-// close asks nothing more.
+// settlement is refused (the split does not add up) or fails in the
+// database: the screen stays open with the split as typed, and the close
+// asks nothing more.
 TEST_F(TelaEfetivacao, ClosingWithYesWhileTheSettlementFailsKeepsTheSplitAsTyped)
 {
     abre();
@@ -564,23 +565,37 @@ TEST_F(TelaEfetivacao, ClosingWithYesWhileTheSettlementFailsKeepsTheSplitAsTyped
     d.QueryParcelas.First();
     d.MarcaParcela();
     ASSERT_TRUE(d.InsereDocumento());
-    d.QueryDocumentos.FieldByName("doctccod")->SetAsInteger(13);
-    tdb.exec("create function falha_doc() returns trigger language plpgsql as $$ begin raise exception 'documento "
-             "recusado'; end $$; create trigger falha_doc before insert on doc for each row execute function "
-             "falha_doc();");
-    {
-        kv::ModalScript roteiro;
-        // The last answer would let a close that went on lose the split.
-        roteiro.press("&Sim").press("&Sim").press("&OK").press("&Sim");
-        tela->Close();
-        EXPECT_TRUE(mostrado(roteiro).contains("documento recusado")) << mostrado(roteiro).toStdString();
-        EXPECT_FALSE(mostrado(roteiro).contains("Continuar mesmo assim")) << mostrado(roteiro).toStdString();
+    const struct {
+        const char *valor, *mensagem, *prepara;
+    } casos[] = {
+        {"60", "Soma total das parcelas não confere", "select 1"},
+        {"100", "documento recusado",
+         "create function falha_doc() returns trigger language plpgsql as $$ begin raise exception 'documento "
+         "recusado'; end $$; create trigger falha_doc before insert on doc for each row execute function "
+         "falha_doc();"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.mensagem);
+        tdb.exec(c.prepara);
+        if (d.QueryDocumentos.State() != dsInsert && d.QueryDocumentos.State() != dsEdit)
+            d.QueryDocumentos.Edit();
+        d.QueryDocumentos.FieldByName("docv")->SetAsString(c.valor);
+        d.QueryDocumentos.FieldByName("doctccod")->SetAsInteger(13);
+        {
+            kv::ModalScript roteiro;
+            // The last answer would let a close that went on lose the split.
+            roteiro.press("&Sim").press("&Sim").press("&OK").press("&Sim");
+            tela->Close();
+            EXPECT_TRUE(mostrado(roteiro).contains(QString::fromUtf8(c.mensagem))) << mostrado(roteiro).toStdString();
+            EXPECT_FALSE(mostrado(roteiro).contains("Continuar mesmo assim")) << mostrado(roteiro).toStdString();
+        }
+        ASSERT_TRUE(tela->isVisible());
+        EXPECT_EQ(Parcelas(), "1/1A 1/2A 3/1E");
+        EXPECT_EQ(noBanco("select count(*) from doc where doccod > 1000"), "0");
+        EXPECT_EQ(d.QueryDocumentos.FieldByName("docv")->AsString() + " "
+                      + d.QueryDocumentos.FieldByName("doctccod")->AsString(),
+                  QString::fromLatin1(c.valor) + " 13");
     }
-    ASSERT_TRUE(tela->isVisible());
-    EXPECT_EQ(Parcelas(), "1/1A 1/2A 3/1E");
-    EXPECT_EQ(noBanco("select count(*) from doc where doccod > 1000"), "0");
-    EXPECT_EQ(d.QueryDocumentos.FieldByName("docv")->AsString() + " " + d.QueryDocumentos.FieldByName("doctccod")->AsString(),
-              "100 13");
 }
 
 TEST_F(TelaEfetivacao, ClosingAsksOnlyWhileTheLoadingHasSomethingOpen)
