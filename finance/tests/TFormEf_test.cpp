@@ -552,8 +552,8 @@ TEST_F(TelaEfetivacao, TheTwoPrintsReachTheRunnerAndThePrintManager)
 }
 
 // Closed with "Sim" to "Deseja salvar alterações antes de sair?" while the
-// settlement is refused (the split does not add up) or fails in the
-// database: the screen stays open with the split as typed, and the close
+// settlement is not confirmed, refused (the split does not add up) or fails
+// in the database: the screen stays open with the split as typed, and the close
 // asks nothing more.
 TEST_F(TelaEfetivacao, ClosingWithYesWhileTheSettlementFailsKeepsTheSplitAsTyped)
 {
@@ -565,6 +565,15 @@ TEST_F(TelaEfetivacao, ClosingWithYesWhileTheSettlementFailsKeepsTheSplitAsTyped
     d.QueryParcelas.First();
     d.MarcaParcela();
     ASSERT_TRUE(d.InsereDocumento());
+    {
+        // "Sim" to the save, then "Não" to the settlement's question: nothing
+        // settled, nothing closed.
+        kv::ModalScript roteiro;
+        roteiro.press("&Sim").press("&Não").press("&Sim");
+        tela->Close();
+        EXPECT_FALSE(mostrado(roteiro).contains("Continuar mesmo assim")) << mostrado(roteiro).toStdString();
+        ASSERT_TRUE(tela->isVisible());
+    }
     const struct {
         const char *valor, *mensagem, *prepara;
     } casos[] = {

@@ -164,8 +164,8 @@ TEST_F(GravaPrecificacao, AFailingRowRollsBackAloneAndTheNextSaveCompletesIt)
     EXPECT_FALSE(form->Editando());
 }
 
-// Closed with "Sim" to "Deseja salvar alterações antes de sair?" while a row
-// fails: the screen stays open in edit with the rows left still marked; once
+// Closed with "Sim" to "Deseja salvar alterações antes de sair?" while the
+// save is not confirmed or a row fails: the screen stays open in edit with the rows left still marked; once
 // the fault is gone the same close writes them and closes.
 TEST_F(GravaPrecificacao, ClosingWithYesWhileARowFailsKeepsTheScreenInEdit)
 {
@@ -174,6 +174,17 @@ TEST_F(GravaPrecificacao, ClosingWithYesWhileARowFailsKeepsTheScreenInEdit)
     tdb.exec("create trigger t_falha before update on est for each row execute function t_falha()");
     alteraLinhas();
     QPointer<TFormPrecificacaoLivro> janela(form);
+    {
+        // "Sim" to the save, then "Não" to its confirmation: nothing saved,
+        // nothing closed.
+        kv::ModalScript script;
+        script.press("&Sim").press("&Não");
+        kv::guarded(form, [this] { form->Close(); });
+        EXPECT_EQ(script.shown().size(), 2u);
+    }
+    ASSERT_TRUE(janela);
+    ASSERT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->Editando());
     {
         kv::ModalScript script;
         script.press("&Sim").press("&Sim");

@@ -263,8 +263,8 @@ TEST_F(GravaTelaPreco, AFailingRowIsNotHalfWrittenAndItAndTheRestStayMarked)
     EXPECT_EQ(preco(10, 102, "precodesc"), "3");
 }
 
-// Closed with "Sim" to "Deseja salvar alterações antes de sair?" while a row
-// fails: the screen stays open in edit with the rows left still marked; once
+// Closed with "Sim" to "Deseja salvar alterações antes de sair?" while the
+// save is not confirmed or a row fails: the screen stays open in edit with the rows left still marked; once
 // the fault is gone the same close writes them and closes.
 TEST_F(GravaTelaPreco, ClosingWithYesWhileARowFailsKeepsTheScreenInEdit)
 {
@@ -277,6 +277,17 @@ TEST_F(GravaTelaPreco, ClosingWithYesWhileARowFailsKeepsTheScreenInEdit)
             {"FEIJAO", 10, "estcustoreal", "5"},
             {"MILHO", 10, "precodesc", "3"}});
     QPointer<TFormPreco> janela(form);
+    {
+        // "Sim" to the save, then "Não" to its confirmation: nothing saved,
+        // nothing closed.
+        kv::ModalScript script;
+        script.press("&Sim").press("&Não");
+        kv::guarded(form, [this] { form->Close(); });
+        EXPECT_EQ(script.shown().size(), 2u);
+    }
+    ASSERT_TRUE(janela);
+    ASSERT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->Editando());
     {
         kv::ModalScript script;
         script.press("&Sim").press("&Sim");
