@@ -40,12 +40,17 @@ constexpr Papel kPapeis[] = {
     {kv::CadastroParceiro::Supervisor, "supervisor", "sup_parcod"},
 };
 
-// The customer's own checks, before its statement is written.
+// The customer's own checks, before its statement is written. A branch
+// needs a head office other than itself: a head office switched to a branch
+// still holds its own code there, and a branch of itself could never be
+// deleted.
 void preparaCliente(const kv::CadastroAberto &cliente)
 {
     TDataSet *ds = cliente.papel->DataSet();
     TField *matriz = ds->FieldByName(QStringLiteral("cliparcodm"));
-    if (ds->FieldByName(QStringLiteral("clista"))->AsString() != QLatin1String("M") && matriz->IsNull()
+    const int proprio = ds->FieldByName(QStringLiteral("cliparcod"))->AsInteger();
+    const bool semMatriz = matriz->IsNull() || matriz->AsInteger() <= 0 || matriz->AsInteger() == proprio;
+    if (ds->FieldByName(QStringLiteral("clista"))->AsString() != QLatin1String("M") && semMatriz
         && cliente.ItemStatus && cliente.ItemStatus() == 1) {
         Mensagem(QStringLiteral("Informe a empresa matriz deste cliente."), 4);
         if (cliente.FocaMatriz)

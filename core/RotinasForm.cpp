@@ -303,24 +303,40 @@ void IniciaForm(TForm *form, TDataSource *ds)
 
 void FechaForm(TForm *form, TDataSet *ds)
 {
-    if (editando(ds)) {
-        switch (Mensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), 2)) {
-        case mrYes:
-            if (form)
-                if (auto *gravar = dynamic_cast<TControl *>(form->FindComponent(QStringLiteral("tbGravar"))))
-                    gravar->Click();
-            break;
-        case mrNo:
-            ds->Cancel();
-            break;
-        default:
-            Abort();
-        }
-    }
+    auto *gravar = form ? dynamic_cast<TControl *>(form->FindComponent(QStringLiteral("tbGravar"))) : nullptr;
+    const bool fecha = kv::ConfirmaFechamento(
+        editando(ds),
+        [ds, gravar] {
+            if (gravar)
+                gravar->Click();
+            return !editando(ds);
+        },
+        [ds] { ds->Cancel(); });
+    if (!fecha)
+        Abort();
     if (ds)
         ds->Close();
     RegistraFormFechado(form);
 }
+
+namespace kv {
+
+bool ConfirmaFechamento(bool editando, const std::function<bool()> &grava, const std::function<void()> &desiste)
+{
+    if (!editando)
+        return true;
+    switch (Mensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), 2)) {
+    case mrYes:
+        return grava();
+    case mrNo:
+        desiste();
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace kv
 
 void TrazMensagemFrente(TForm *form)
 {

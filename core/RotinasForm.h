@@ -76,9 +76,21 @@ void DicasBalao(TForm *form);
 // the login and the company in its caption, the remembered code armed.
 void IniciaForm(TForm *form, TDataSource *ds);
 // A screen's close: the save question for a dataset with pending changes
-// (Cancel refuses the close with a silent abort), the dataset closed, the
-// form marked closed in the open-forms list.
+// (Cancel, or a save that failed and left the dataset editing, refuses the
+// close with a silent abort), the dataset closed, the form marked closed in
+// the open-forms list.
 void FechaForm(TForm *form, TDataSet *ds);
+
+namespace kv {
+
+// The save question of a screen closed while it edits: "Deseja salvar
+// alterações antes de sair?". Yes saves (`grava` answers whether the save
+// went through), No drops the edit, Cancel keeps the screen. False when the
+// screen must stay open: Cancel, or a save that failed, which has shown why
+// and given the screen back as typed. Nothing is asked when not editing.
+bool ConfirmaFechamento(bool editando, const std::function<bool()> &grava, const std::function<void()> &desiste);
+
+} // namespace kv
 // Brings the open auxiliary dialog (search, message, password, printer,
 // deletion reason, wait, question, export) to the front.
 void TrazMensagemFrente(TForm *form);

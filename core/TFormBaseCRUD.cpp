@@ -92,17 +92,19 @@ bool TFormBaseCRUD::PerguntarSalvar()
 {
     if (estadoAtual == tetConsulta)
         return false;
-    switch (Mensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), 2)) {
-    case mrYes:
-        if (auto *gravar = dynamic_cast<TControl *>(FindComponent(QStringLiteral("tbGravar"))))
-            gravar->Click();
-        return true;
-    case mrNo:
-        m_controle->Sair();
-        return false;
-    default:
+    bool gravou = false;
+    const bool fecha = kv::ConfirmaFechamento(
+        true,
+        [this, &gravou] {
+            gravou = true;
+            if (auto *gravar = dynamic_cast<TControl *>(FindComponent(QStringLiteral("tbGravar"))))
+                gravar->Click();
+            return estadoAtual == tetConsulta;
+        },
+        [this] { m_controle->Sair(); });
+    if (!fecha)
         Abort();
-    }
+    return gravou;
 }
 
 void TFormBaseCRUD::FormCreate(TObject *Sender)

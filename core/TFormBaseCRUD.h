@@ -46,9 +46,10 @@ public:
     void LimparCampos();
     void HabilitarBotoes(TEstadoTela estado);
     void MostrarEstado(TEstadoTela estado);
-    // While editing, asks whether to save before leaving: Cancel refuses the
-    // close (silent abort), Yes runs the screen's save ("tbGravar") and
-    // answers True, No discards the changes and closes the dataset.
+    // While editing, asks whether to save before leaving: Cancel, or a save
+    // that failed and left the screen editing, refuses the close (silent
+    // abort); Yes runs the screen's save ("tbGravar") and answers True, No
+    // discards the changes and closes the dataset.
     bool PerguntarSalvar();
 
     void FormCreate(TObject *Sender);

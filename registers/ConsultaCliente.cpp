@@ -159,7 +159,9 @@ QString SqlHistoricoItens()
         " min(pvivlven) as menor_vlven, max(pvivlven) as maior_vlven, cast(avg(pvivlven) as numeric(14,4)) as media_vlven,"
         " case when sum(pvivltab)>0 then cast((((sum(pvivltab) - sum(pvivlven))/sum(pvivltab))*100) as numeric(14,4))"
         " else 0 end as desconto, sum(pviqtde) as qtde, sum(pviqtdeatecar) as qtdeatecar,"
-        " cast((sum(pvivlven) * sum(pviqtde)) as numeric(14,4)) as vltotal"
+        // Each line's value times its own quantity: a product on two lines of
+        // one order is not multiplied crosswise.
+        " cast(sum(pvivlven * pviqtde) as numeric(14,4)) as vltotal"
         " from pv join pvi on pvipvcod = pvcod and pvipvempparcod = pvempparcod"
         " join pro on procod = pviprocod"
         " join nf on nfpvcod = pvcod and nfempparcod = pvempparcod and nfsta is distinct from 'EX'"

@@ -364,7 +364,14 @@ QList<QPair<QString, QString>> UsosQueImpedemExclusaoCliente()
              QStringLiteral("Exclusão Rejeitada. Cliente está sendo utilizado em Pedidos de Venda!")},
             {QStringLiteral("select cprcod from cpr where cprparcod=:0 limit 1"),
              QStringLiteral("Exclusão Rejeitada. Cliente está sendo utilizado em Contas a Pagar e a "
-                            "Receber!")}};
+                            "Receber!")},
+            // An invoice issued without an order or a receivable, and a credit
+            // balance with its movements, are the customer's too: gone with
+            // the customer row, the lists that join it would drop them.
+            {QStringLiteral("select nfcod from nf where nfparcod=:0 limit 1"),
+             QStringLiteral("Exclusão Rejeitada. Cliente está sendo utilizado em Notas Fiscais!")},
+            {QStringLiteral("select clicredcod from clicred where clicredcliparcod=:0 limit 1"),
+             QStringLiteral("Exclusão Rejeitada. Cliente possui movimentação de crédito!")}};
 }
 
 QStringList SQLExclusaoDependentesCliente()

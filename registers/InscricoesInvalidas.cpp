@@ -27,7 +27,9 @@ const char *const sqlInscricoesInvalidas =
     "munufsigla, 'Fornecedor' as tipo from par join forn on parcod=forparcod join mun on parmuncod = muncod) Order "
     "by tipo,munufsigla,pardes,parcnpjcpf";
 
-// The 5 header lines count in a page; the rule that closes it does not.
+// The lines of a page: the 5 header lines, the body and the rule that
+// closes it, which is kept a place on every page (a page of 80 lines
+// written after 80 counted ran one line into the next form).
 constexpr int kLinhasPaginaInscricoes = 80;
 
 QString tracosInscricoes()
@@ -68,18 +70,13 @@ public:
 
     void Linha(const QString &texto)
     {
-        if (m_linhas >= kLinhasPaginaInscricoes)
+        if (m_linhas >= kLinhasPaginaInscricoes - 1)
             FechaPagina();
         m_saida.ImprimeLinha(QStringLiteral("  ") + texto);
         ++m_linhas;
     }
 
-    void Fim()
-    {
-        if (m_linhas >= kLinhasPaginaInscricoes)
-            FechaPagina();
-        Regua();
-    }
+    void Fim() { Regua(); }
 
 private:
     void Regua()

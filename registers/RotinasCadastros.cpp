@@ -388,8 +388,23 @@ void PreparaConsultaCache(TQuery &query, TUpdateSQL &atualizacao, TDataSource &f
 
 bool ExcluiComDependentes(const void *dono, TQuery &query, const QStringList &dependentes, int codigo)
 {
+    return ExcluiComDependentes(dono, query, dependentes, codigo, {}, {});
+}
+
+bool ExcluiComDependentes(const void *dono, TQuery &query, const QStringList &dependentes, int codigo,
+                          const QString &trava, const QList<QPair<QString, QString>> &usos)
+{
     TControleTransacao::IniciarTransacao(dono);
     try {
+        if (!trava.isEmpty())
+            ExecutaSQL(trava, codigo);
+        for (const auto &[sql, recusa] : usos)
+            if (ExisteRegistro(sql, codigo)) {
+                TControleTransacao::DesfazerTransacao(dono);
+                query.CancelUpdates();
+                Mensagem(recusa, 8);
+                return false;
+            }
         for (const QString &sql : dependentes)
             ExecutaSQL(sql, codigo);
         query.ApplyUpdates();

@@ -94,6 +94,12 @@ void PreparaConsultaCache(TQuery &query, TUpdateSQL &atualizacao, TDataSource &f
 // failure is rolled back, the deletion cancelled and the error shown
 // (warning); returns whether the deletion was stored.
 bool ExcluiComDependentes(const void *dono, TQuery &query, const QStringList &dependentes, int codigo);
+// The same, with the usage checks (statement, refusal) asked again inside the
+// transaction after `trava` has locked the register's row (it takes the code
+// as :0): a row naming it committed by another workstation while the
+// question was shown refuses the deletion (information), nothing deleted.
+bool ExcluiComDependentes(const void *dono, TQuery &query, const QStringList &dependentes, int codigo,
+                          const QString &trava, const QList<QPair<QString, QString>> &usos);
 
 // A data-aware edit of the field, typed in upper case, at x, y with the
 // width given.

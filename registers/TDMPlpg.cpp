@@ -62,8 +62,16 @@ void TDMPlpg::QPlpgBeforeDelete(TDataSet *DataSet)
 {
     // Customers first: their message wins when orders use the plan too.
     BeforeDelete(DataSet);
-    kv::RecusaSeUtilizado(QStringLiteral("select pvplpgcod from pv where pvplpgcod = :0 limit 1"),
-                          DataSet->FieldByName(QStringLiteral("plpgcod"))->Value(),
+    const QVariant plano = DataSet->FieldByName(QStringLiteral("plpgcod"))->Value();
+    // A customer's special plans name it as its default plan does.
+    kv::RecusaSeUtilizado(QStringLiteral("select cliplpgcliparcod from cliplpg where cliplpgplpgcod = :0 limit 1"),
+                          plano,
+                          QStringLiteral("Exclusão Rejeitada. Plano de Pagamento está sendo utilizado em Cliente!"));
+    kv::RecusaSeUtilizado(QStringLiteral("select pvplpgcod from pv where pvplpgcod = :0 limit 1"), plano,
                           QStringLiteral("Exclusão Rejeitada. Plano de Pagamento está sendo utilizado em Pedidos de "
                                          "Venda!"));
+    // An invoice keeps the plan it was sold under.
+    kv::RecusaSeUtilizado(QStringLiteral("select nfcod from nf where nfplpgcod = :0 limit 1"), plano,
+                          QStringLiteral("Exclusão Rejeitada. Plano de Pagamento está sendo utilizado em Notas "
+                                         "Fiscais!"));
 }

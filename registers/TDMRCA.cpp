@@ -4,6 +4,7 @@
 #include "core/GanchosImpressao.h"
 #include "core/Mensagem.h"
 #include "core/RotinasDesktop.h"
+#include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/Exceptions.h"
@@ -27,14 +28,16 @@ QString ordem(const char *const linhas[], int quantas, int item, bool crescente)
     return crescente ? linha : linha + QStringLiteral(" desc ");
 }
 
-// A code typed in a filter, bound as the integer of its text (0 when it is
-// not a number); nothing when the field is empty.
-void codigo(QStringList &linhas, QVariantList &valores, const char *linha, const QString &texto)
+// A code typed in a filter, bound as the whole number of its text; nothing
+// when the field is empty. A text that is no whole number is refused naming
+// its field, never read as code 0 (an empty list that looks like an answer).
+void codigo(QStringList &linhas, QVariantList &valores, const char *linha, const QString &texto, const char *rotulo)
 {
-    if (texto.trimmed().isEmpty())
+    const std::optional<int> numero = kv::InteiroDoCampo(texto, QString::fromUtf8(rotulo));
+    if (!numero)
         return;
     linhas << QString::fromLatin1(linha);
-    valores << texto.trimmed().toInt();
+    valores << *numero;
 }
 
 // The count and the sum of a column, walking from the first row; the query
@@ -99,8 +102,8 @@ void filtrosTitulos(QStringList &linhas, QVariantList &valores, int empresa, int
     const QString data = QLatin1String(f.data == 1 ? "docdvenc" : "docdlan");
     if (const QString linha = TDMRCA::LinhaPeriodo(data, f.periodo); !linha.isEmpty())
         linhas << linha;
-    codigo(linhas, valores, "and docdevparcod=:2", f.cliente);
-    codigo(linhas, valores, "and doctccod=:3", f.cobranca);
+    codigo(linhas, valores, "and docdevparcod=:2", f.cliente, "Cliente");
+    codigo(linhas, valores, "and doctccod=:3", f.cobranca, "Cobrança");
 }
 
 } // namespace tdmrca
@@ -217,7 +220,7 @@ TDMRCA::Comando TDMRCA::SqlClientes(int rca, const FiltroClientes &f)
     l << (f.situacao == 1 ? QStringLiteral("and parsit='I'") : QStringLiteral("and parsit='A'"));
     if (f.somenteBloqueados)
         l << QStringLiteral("and clibloq='S'");
-    tdmrca::codigo(l, c.valores, "and loccod=:1", f.localidade);
+    tdmrca::codigo(l, c.valores, "and loccod=:1", f.localidade, "Localidade");
     static const char *const ordens[] = {"order by pardes", "order by locdes"};
     l << tdmrca::ordem(ordens, 2, f.ordem, f.crescente);
     c.sql = l.join(QLatin1Char('\n'));
@@ -337,7 +340,7 @@ TDMRCA::Comando TDMRCA::SqlCarteira(int empresa, int rca, const FiltroCarteira &
                                            f.periodo);
         !linha.isEmpty())
         l << linha;
-    tdmrca::codigo(l, c.valores, "and creceb_tc_cod=:2", f.cobranca);
+    tdmrca::codigo(l, c.valores, "and creceb_tc_cod=:2", f.cobranca, "Cobrança");
     static const char *const ordens[] = {"order by cast(creceb_dtvenc as date)", "order by cli.pardes",
                                          "order by creceb_vl"};
     l << tdmrca::ordem(ordens, 3, f.ordem, f.crescente);
@@ -380,10 +383,7 @@ void TDMRCA::SelecionaDevolucoes(int rca, const FiltroDevolucoes &filtro)
 
 kv::Decimal TDMRCA::PercentualDigitado(const QString &texto)
 {
-    kv::Decimal v;
-    if (!kv::LeNumeroDigitado(texto.trimmed(), &v))
-        return kv::Decimal();
-    return v;
+    return kv::NumeroDoCampo(texto, QStringLiteral("% Desconto")).value_or(kv::Decimal());
 }
 
 QString TDMRCA::ResumoNotas(const QString &rotulo, const Totais &t)
@@ -396,9 +396,12 @@ QString TDMRCA::ResumoNotas(const QString &rotulo, const Totais &t)
 
 void TDMRCA::selecionaNotas(TQuery &query, Totais &totais, bool bonificacoes, int rca, const FiltroNotas &filtro)
 {
+    // The percentage is read first: one that is no number stops before the
+    // list changes.
+    const kv::Decimal percentual = PercentualDigitado(filtro.percentualDesconto);
     abre(query, SqlTrocas(CodigoEmpresa, rca, bonificacoes, filtro));
     tdmrca::conta(query, "fat_vl", totais);
-    totais.percentual = PercentualDigitado(filtro.percentualDesconto);
+    totais.percentual = percentual;
     totais.desconto = totais.percentual.divide(100).multiply(totais.valor, 2);
     totais.total = totais.valor - totais.desconto;
     totais.resumo = ResumoNotas(QString::fromUtf8(bonificacoes ? "Qt.Bonificações: " : "Qt.Trocas: "), totais);

@@ -150,8 +150,8 @@ public:
     // "Valor: ", "Desconto: " and "Total: " each to 25, every piece padded
     // with blanks and cut to its width.
     static QString ResumoNotas(const QString &rotulo, const Totais &totais);
-    // The percentage typed in a "% Desconto" box; 0 when empty or not a
-    // number.
+    // The percentage typed in a "% Desconto" box; 0 when empty; a text that
+    // is no number is refused ("Valor inválido para o campo").
     static kv::Decimal PercentualDigitado(const QString &texto);
 
     // The printed listings.

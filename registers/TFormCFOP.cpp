@@ -186,10 +186,23 @@ void TFormCFOP::QueryCFOPAfterScroll(TDataSet *DataSet)
 
 void TFormCFOP::tbExcluirClick(TObject *)
 {
-    kv::ExcluiSeLivre(&DsCFOP, QStringLiteral("select gtcod from gt where gtcfopcod=:0 limit 1"),
-                      QueryCFOP.FieldByName(QStringLiteral("cfopcod"))->Value(),
-                      QStringLiteral("Exclusão Rejeitada. C.F.O.P. está sendo utilizado em Grupos de Tributações!"),
-                      MemoCFOPDes->Text(), QStringLiteral("o Código Fiscal de Operação"));
+    // Every column that names a CFOP holds it: a tax group's other CFOPs, an
+    // entry tax rule, an invoice operation and an invoice's items (a deleted
+    // CFOP would drop those items from the fiscal books that join it).
+    const QString grupos = QStringLiteral("Exclusão Rejeitada. C.F.O.P. está sendo utilizado em Grupos de Tributações!");
+    kv::ExcluiSeLivre(
+        &DsCFOP,
+        {{QStringLiteral("select gtcod from gt where :0 in (gtcfopcod, gtcfopncontricms, gtncontribcfopcod,"
+                         " gtecfcfopcod) limit 1"),
+          grupos},
+         {QStringLiteral("select gtentr_cfopcod from gtentr where gtentr_cfopcod = :0 limit 1"), grupos},
+         {QStringLiteral("select opnfcod from opnf where :0 in (opnfcfopcode, opnfcfopcodi, opnfcfopcodincontricms)"
+                         " limit 1"),
+          QStringLiteral("Exclusão Rejeitada. C.F.O.P. está sendo utilizado em Operações de Nota Fiscal!")},
+         {QStringLiteral("select nfinfcod from nfi where nficfopcod = :0 limit 1"),
+          QStringLiteral("Exclusão Rejeitada. C.F.O.P. está sendo utilizado em Notas Fiscais!")}},
+        QueryCFOP.FieldByName(QStringLiteral("cfopcod"))->Value(), MemoCFOPDes->Text(),
+        QStringLiteral("o Código Fiscal de Operação"));
 }
 
 void TFormCFOP::tbBuscarClick(TObject *)

@@ -180,16 +180,16 @@ void TFormCli::CBVisitaTodosClick(TObject *)
 
 void TFormCli::FormClose(TObject *Sender, TCloseAction &Action)
 {
-    if (emEdicao(&QueryPar)) {
-        const int resposta = Mensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), 2);
-        if (resposta == 2) {
-            Action = caNone;
-            return;
-        }
-        if (resposta == 6)
-            tbGravarClick(tbGravar);
-        if (emEdicao(&QueryPar))
-            Cancelar();
+    // A save refused keeps the screen open as typed.
+    if (!kv::ConfirmaFechamento(
+            emEdicao(&QueryPar),
+            [this] {
+                tbGravarClick(tbGravar);
+                return !emEdicao(&QueryPar);
+            },
+            [this] { Cancelar(); })) {
+        Action = caNone;
+        return;
     }
     // Whoever set it: a mark left by a workstation that stopped is freed by
     // the next one that closes the register on that customer.
@@ -722,7 +722,13 @@ void TFormCli::tbExcluirClick(TObject *)
 
     // The customer's own lists go with it; the partner row stays.
     const QStringList exclusoes = kv::SQLExclusaoDependentesCliente();
-    CarregaCliente(kv::ExcluiComDependentes(this, QueryCli, exclusoes, codigo) ? 0 : codigo);
+    // Asked again under the customer's lock: a row naming it saved by
+    // another workstation while the question was shown refuses the deletion.
+    CarregaCliente(kv::ExcluiComDependentes(this, QueryCli, exclusoes, codigo,
+                                            QStringLiteral("select cliparcod from cli where cliparcod = :0 for update"),
+                                            kv::UsosQueImpedemExclusaoCliente())
+                       ? 0
+                       : codigo);
 }
 
 void TFormCli::tbBuscarClick(TObject *)

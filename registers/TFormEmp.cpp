@@ -511,6 +511,12 @@ void TFormEmp::QueryEmpBeforeDelete(TDataSet *DataSet)
         {"select fcrempparcod from fcr where fcrempparcod = :0 limit 1", "Representantes de Fornecedores"},
         {"select fpeempparcod from fpe where fpeempparcod = :0 limit 1", "Fornecedores Principais"},
         {"select faeempparcod from fae where faeempparcod = :0 limit 1", "Fornecedores Alternativos"},
+        // The company's own documents, stock and money: gone with its row,
+        // the lists that join it would drop them.
+        {"select pvempparcod from pv where pvempparcod = :0 limit 1", "Pedidos de Venda"},
+        {"select nfempparcod from nf where nfempparcod = :0 limit 1", "Notas Fiscais"},
+        {"select cprempparcod from cpr where cprempparcod = :0 limit 1", "Contas a Pagar e a Receber"},
+        {"select estempparcod from est where estempparcod = :0 limit 1", "Estoques"},
     };
     for (const auto &u : usos)
         kv::RecusaSeUtilizado(QString::fromLatin1(u.sql), codigo,

@@ -3,6 +3,8 @@
 
 #include "core/Mensagem.h"
 #include "core/RotinasGravacao.h"
+#include "core/RotinasNumero.h"
+#include "core/TelaDigitada.h"
 #include "core/TCompCtrl.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
@@ -88,29 +90,33 @@ void TFormFeriado::cbAnoClick(TObject *)
 
 void TFormFeriado::btSalvarClick(TObject *)
 {
-    kv::ComAviso([this] {
-        TDataSet &q = m_modulo->QFeriado;
-        TField *ano = q.FieldByName(QStringLiteral("fer_ano"));
-        TField *anoInteiro = q.FieldByName(QStringLiteral("fer_ano_inteiro"));
-        // A holiday of every year is stored without a year.
-        if (!cbAno->Checked() && !EditAno->Text().trimmed().isEmpty()) {
-            ano->SetAsString(EditAno->Text().trimmed());
-            anoInteiro->SetAsInteger(EditAno->Text().trimmed().toInt());
-        } else {
-            ano->Clear();
-            anoInteiro->Clear();
-        }
-        q.Post();
+    TDataSet &q = m_modulo->QFeriado;
+    // A save that fails gives the dialog back as typed and keeps it open;
+    // only a saved holiday closes it.
+    kv::TelaDigitada digitada(this, {&q});
+    const bool salvo = kv::ComAviso([&] {
         try {
+            TField *ano = q.FieldByName(QStringLiteral("fer_ano"));
+            TField *anoInteiro = q.FieldByName(QStringLiteral("fer_ano_inteiro"));
+            // A holiday of every year is stored without a year.
+            if (!cbAno->Checked() && !EditAno->Text().trimmed().isEmpty()) {
+                ano->SetAsString(EditAno->Text().trimmed());
+                anoInteiro->SetAsInteger(TextoParaInteiro(EditAno->Text().trimmed()));
+            } else {
+                ano->Clear();
+                anoInteiro->Clear();
+            }
+            q.Post();
             GravaDados(&m_modulo->DsFeriado);
         } catch (...) {
-            // Not stored: nothing stays pending for a later save to write.
-            q.CancelUpdates();
+            digitada.Restaura();
             throw;
         }
+        digitada.Gravada();
         m_resultado = Salvo;
     });
-    Close();
+    if (salvo)
+        Close();
 }
 
 void TFormFeriado::btRemoverClick(TObject *)

@@ -859,16 +859,16 @@ void TFormForn::FormShow(TObject *Sender)
 
 void TFormForn::FormClose(TObject *Sender, TCloseAction &Action)
 {
-    if (kv::EmEdicao(&QueryPar)) {
-        const int resposta = Mensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), 2);
-        if (resposta == 2) {
-            Action = caNone;
-            return;
-        }
-        if (resposta == 6)
-            tbGravarClick(tbGravar);
-        if (kv::EmEdicao(&QueryPar))
-            Cancelar();
+    // A save refused keeps the screen open as typed.
+    if (!kv::ConfirmaFechamento(
+            kv::EmEdicao(&QueryPar),
+            [this] {
+                tbGravarClick(tbGravar);
+                return !kv::EmEdicao(&QueryPar);
+            },
+            [this] { Cancelar(); })) {
+        Action = caNone;
+        return;
     }
     QueryForn.Close();
     kv::RetiraCadastroParceiro(kv::CadastroParceiro::Fornecedor);

@@ -298,7 +298,10 @@ TFormFun::TFormFun(QWidget *parent) : TFormBase(parent)
         DBGridFunRel->AddColumn(QString::fromLatin1(campo))->Title()->SetCaption(QString::fromUtf8(titulo));
 
     kv::PreparaConsultaCache(QueryPar, USPar, DsPar, "QueryPar", QStringLiteral("select * from par where parcod = :0"));
-    kv::PreparaConsultaCache(QueryFun, USFun, DsFun, "QueryFun", QStringLiteral("select * from fun where funparcod = :0 "));
+    // An employee is one row per company: the screen works on this company's.
+    kv::PreparaConsultaCache(QueryFun, USFun, DsFun, "QueryFun",
+                             QStringLiteral("select * from fun where funparcod = :0 and funempparcod = :1"));
+    QueryFun.BeforeOpen = [](TDataSet *ds) { static_cast<TQuery *>(ds)->Params[1].SetAsInteger(CodigoEmpresa); };
     USFun.DeleteSQL.SetText(
         QStringLiteral("delete from fun where funparcod = :OLD_funparcod and funempparcod = :OLD_funempparcod"));
 
@@ -598,26 +601,31 @@ bool TFormFun::grava()
 void TFormFun::QueryFunBeforeDelete(TDataSet *DataSet)
 {
     const int codigo = DataSet->FieldByName(QStringLiteral("funparcod"))->AsInteger();
-    // Each ":0" of a statement takes its own value.
+    const int empresa = DataSet->FieldByName(QStringLiteral("funempparcod"))->AsInteger();
+    // The row deleted is this company's: its documents are asked for; a
+    // login stays valid while the employee is on another company's roll.
+    // Each placeholder takes its own value, in order.
+    const QVariantList umaVez{codigo, empresa}, duasVezes{codigo, codigo, empresa};
     const struct {
         const char *sql, *mensagem;
-        int vezes;
+        const QVariantList &valores;
     } usos[] = {
-        {"select gcefunparcod from gce where gcefunparcod= :0 limit 1",
-         "Exclusão Rejeitada. Funcionário está sendo utilizado em Gerentes de Categorias!", 1},
-        {"select pccod from pc where pccadusuparcod = :0 or pcaltusuparcod = :0 limit 1",
-         "Exclusão Rejeitada. Funcionário está sendo utilizado em Pedidos de Compra!", 2},
-        {"select nfnum from nf where nfcadusuparcod = :0 or nfaltusuparcod  = :0 limit 1",
-         "Exclusão Rejeitada. Funcionário está sendo utilizado em Notas Fiscais!", 2},
-        {"select cprcod from cpr where cprfunparcod= :0 limit 1",
-         "Exclusão Rejeitada. Funcionário está sendo utilizado em Contas a Pagar e a Receber!", 1},
+        {"select gcefunparcod from gce where gcefunparcod = :0 and gceempparcod = :1 limit 1",
+         "Exclusão Rejeitada. Funcionário está sendo utilizado em Gerentes de Categorias!", umaVez},
+        {"select pccod from pc where (pccadusuparcod = :0 or pcaltusuparcod = :1) and pcempparcod = :2 limit 1",
+         "Exclusão Rejeitada. Funcionário está sendo utilizado em Pedidos de Compra!", duasVezes},
+        {"select nfnum from nf where (nfcadusuparcod = :0 or nfaltusuparcod = :1) and nfempparcod = :2 limit 1",
+         "Exclusão Rejeitada. Funcionário está sendo utilizado em Notas Fiscais!", duasVezes},
+        {"select cprcod from cpr where cprfunparcod = :0 and cprempparcod = :1 limit 1",
+         "Exclusão Rejeitada. Funcionário está sendo utilizado em Contas a Pagar e a Receber!", umaVez},
     };
     for (const auto &u : usos)
-        kv::RecusaSeUtilizado(QString::fromLatin1(u.sql),
-                              u.vezes == 1 ? QVariant(codigo) : QVariant(QVariantList{codigo, codigo}),
-                              QString::fromUtf8(u.mensagem));
+        kv::RecusaSeUtilizado(QString::fromLatin1(u.sql), u.valores, QString::fromUtf8(u.mensagem));
     if (codigo == CodigoUsuario)
         throw Exception(QStringLiteral("Não se pode excluir este funcionário porque ele está logado nesta sessão."));
+    kv::RecusaSeUtilizado(QStringLiteral("select usuid from usu where usufunparcod = :0 and not exists (select 1 "
+                                         "from fun where funparcod = :1 and funempparcod <> :2) limit 1"),
+                          duasVezes, QStringLiteral("Exclusão Rejeitada. Funcionário possui login de acesso ao sistema!"));
 }
 
 void TFormFun::tbExcluirClick(TObject *)
@@ -629,8 +637,10 @@ void TFormFun::tbExcluirClick(TObject *)
 void TFormFun::tbBuscarClick(TObject *)
 {
     // The partner 100 is never offered here.
+    // This company's employees: the screen works on their rows.
     Pesquisa(QStringLiteral("select funparcod,pardes as Descrição,parcnpjcpf as CPF from fun,par where "
-                            "funparcod=parcod and pardes like :0 and parcod<>'100'order by pardes"),
+                            "funparcod=parcod and funempparcod = %1 and pardes like :0 and parcod<>'100'order by pardes")
+                 .arg(CodigoEmpresa),
              &DsFun, DBEditParCNPJCPF, true);
 }
 
@@ -672,12 +682,14 @@ void TFormFun::bbSelVendClick(TObject *)
             "cast(case when parsit ='I' then 'Inativo' else 'Ativos' end as varchar(15)) from par join fun on "
             "funparcod=parcod join depe on depecod=funsecedepecod left join usu on usufunparcod=parcod left join cx on "
             "cxcod=funcxcod where 1 = 1 and funparcod <> 100");
+        // This company's rows: an employee on two companies' rolls is listed once.
+        QVariantList valores{CodigoEmpresa};
+        sql += QStringLiteral(" and funempparcod = :0");
         if (cbSituacao->ItemIndex() == 1)
             sql += QStringLiteral(" and parsit = 'A' ");
         else if (cbSituacao->ItemIndex() == 2)
             sql += QStringLiteral(" and parsit = 'I' ");
         // The filter codes are typed text: they go as parameters.
-        QVariantList valores;
         auto filtro = [&](TEdit *edit, const char *coluna) {
             const QString texto = edit->Text().trimmed();
             if (texto.isEmpty())

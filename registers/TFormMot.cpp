@@ -185,7 +185,8 @@ void TFormMot::bbSelecionarClick(TObject *)
             sql += QStringLiteral(" and parsit = 'A' ");
         else if (ComboSitPar->ItemIndex() == 2)
             sql += QStringLiteral(" and parsit = 'I' ");
-        sql += QStringLiteral("join cr on crcod = motcrcod ");
+        // A driver saved without a category is listed (and counted) too.
+        sql += QStringLiteral("left join cr on crcod = motcrcod ");
         // The typed category is a parameter, never part of the statement.
         const QString categoria = EditMotCat->Text().trimmed();
         bool porCategoria = false;
@@ -194,7 +195,7 @@ void TFormMot::bbSelecionarClick(TObject *)
             codigo = categoria.toInt(&porCategoria);
             if (!porCategoria)
                 throw Exception(QStringLiteral("Código inválido: ") + categoria.left(20));
-            sql += QStringLiteral(" and crcod = :0 ");
+            sql += QStringLiteral("where motcrcod = :0 ");
         }
         sql += QStringLiteral("order by motparcod ");
         QRelMot.Close();

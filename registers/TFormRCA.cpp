@@ -186,6 +186,24 @@ TDMRCA &modulo()
 // The zero of the date scale, which a row without a definition date shows.
 const QDate kDataZero(1899, 12, 30);
 
+// What keeps a representative from being deleted, in the order told: the
+// two customer links first (both are told at once), then his orders,
+// invoices and his own debit and credit movements, which, gone with the
+// role row, the lists that join it would drop.
+QList<QPair<QString, QString>> usosQueImpedemExclusao()
+{
+    return {{QStringLiteral("select clircaparcod from cli where clircaparcod = :0 limit 1"),
+             QStringLiteral("Exclusão Rejeitada. RCA está vinculado a clientes como RCA principal!")},
+            {QStringLiteral("select clircarcaparcod from clirca where clircarcaparcod = :0 limit 1"),
+             QStringLiteral("Exclusão Rejeitada. RCA está vinculado a clientes como RCA alternativo!")},
+            {QStringLiteral("select pvcod from pv where pvrcaparcod = :0 limit 1"),
+             QStringLiteral("Exclusão Rejeitada. RCA está sendo utilizado em Pedidos de Venda!")},
+            {QStringLiteral("select nfcod from nf where nfrcaparcod = :0 limit 1"),
+             QStringLiteral("Exclusão Rejeitada. RCA está sendo utilizado em Notas Fiscais!")},
+            {QStringLiteral("select rcamvcod from rcamv where rcamvrcaparcod = :0 limit 1"),
+             QStringLiteral("Exclusão Rejeitada. RCA possui movimentações de débito e crédito!")}};
+}
+
 } // namespace tformrca
 
 TFormRCA::TFormRCA(QWidget *parent) : TFormBase(parent)
@@ -780,16 +798,16 @@ void TFormRCA::FormShow(TObject *Sender)
 
 void TFormRCA::FormClose(TObject *Sender, TCloseAction &Action)
 {
-    if (tformrca::emEdicao(&QueryPar)) {
-        const int resposta = Mensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), 2);
-        if (resposta == 2) {
-            Action = caNone;
-            return;
-        }
-        if (resposta == 6)
-            tbGravarClick(tbGravar);
-        if (tformrca::emEdicao(&QueryPar))
-            Cancelar();
+    // A save refused keeps the screen open as typed.
+    if (!kv::ConfirmaFechamento(
+            tformrca::emEdicao(&QueryPar),
+            [this] {
+                tbGravarClick(tbGravar);
+                return !tformrca::emEdicao(&QueryPar);
+            },
+            [this] { Cancelar(); })) {
+        Action = caNone;
+        return;
     }
     QueryRCA.Close();
     if (DMRCA)
@@ -1026,24 +1044,27 @@ void TFormRCA::tbExcluirClick(TObject *)
     if (!rcaCarregado())
         return;
     const int codigo = codigoRCA();
-    // Both checks run: the user learns every reason at once.
+    const QList<QPair<QString, QString>> usos = tformrca::usosQueImpedemExclusao();
+    // Both customer links are told: the user learns every reason at once.
     bool recusado = false;
-    if (ExisteRegistro(QStringLiteral("select clircaparcod from cli where clircaparcod = :0 limit 1"), codigo)) {
-        Mensagem(QStringLiteral("Exclusão Rejeitada. RCA está vinculado a clientes como RCA principal!"), 8);
-        recusado = true;
-    }
-    if (ExisteRegistro(QStringLiteral("select clircarcaparcod from clirca where clircarcaparcod = :0 limit 1"),
-                       codigo)) {
-        Mensagem(QStringLiteral("Exclusão Rejeitada. RCA está vinculado a clientes como RCA alternativo!"), 8);
-        recusado = true;
-    }
-    if (recusado)
+    for (int i = 0; i < 2; ++i)
+        if (ExisteRegistro(usos[i].first, codigo)) {
+            Mensagem(usos[i].second, 8);
+            recusado = true;
+        }
+    if (recusado || kv::RecusaSeEmUso(usos.mid(2), codigo))
         return;
     ConfirmaExclusao(&DsRCA, QueryPar.FieldByName(QStringLiteral("pardes"))->AsString(),
                      QStringLiteral("o Representante Comercial de Venda"));
     if (!QueryRCA.UpdatesPending())
         return;
-    CarregaRCA(kv::ExcluiComDependentes(this, QueryRCA, {}, codigo) ? 0 : codigo);
+    // Asked again under the representative's lock: a row naming him saved by
+    // another workstation while the question was shown refuses the deletion.
+    CarregaRCA(kv::ExcluiComDependentes(this, QueryRCA, {}, codigo,
+                                        QStringLiteral("select rcaparcod from rca where rcaparcod = :0 for update"),
+                                        usos)
+                   ? 0
+                   : codigo);
 }
 
 void TFormRCA::tbBuscarClick(TObject *)

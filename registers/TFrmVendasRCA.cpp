@@ -208,11 +208,19 @@ void TFrmVendasRCA::QueryVendasAfterPost(TDataSet *)
     TControleTransacao::IniciarTransacao(this);
     try {
         QueryVendas.ApplyUpdates();
-        ExecutaSQL(QStringLiteral("update nf set nfrcaparcod = :0               ,nfaltusuparcod = :1               "
-                                  ",nfalthorario = :2 where nfcod = :3       and nfempparcod=:4"),
-                   QVariantList{QueryVendas.FieldByName(QStringLiteral("pvrcaparcod"))->Value(), CodigoUsuario,
-                                DataHoraServidor(), QueryVendas.FieldByName(QStringLiteral("nfcod"))->Value(),
-                                CodigoEmpresa});
+        // Only the invoice the list showed, still not deleted: another
+        // workstation may have excluded it since the list was read, and then
+        // the sale is not reassigned at all.
+        const qint64 notas = kv::ExecutaComValores(
+            QStringLiteral("update nf set nfrcaparcod = :0               ,nfaltusuparcod = :1               "
+                           ",nfalthorario = :2 where nfcod = :3       and nfempparcod=:4 and nfsta <> 'EX'"),
+            QVariantList{QueryVendas.FieldByName(QStringLiteral("pvrcaparcod"))->Value(), CodigoUsuario,
+                         DataHoraServidor(), QueryVendas.FieldByName(QStringLiteral("nfcod"))->Value(),
+                         CodigoEmpresa});
+        if (notas != 1)
+            throw kv::BaseException(QStringLiteral("A nota fiscal %1 desta venda foi excluída por outra estação. "
+                                                   "A venda não foi alterada.")
+                                        .arg(QueryVendas.FieldByName(QStringLiteral("nfnum"))->AsString()));
         TControleTransacao::ConfirmarTransacao(this);
     } catch (...) {
         // Both writes or neither; the change stays pending in the list.

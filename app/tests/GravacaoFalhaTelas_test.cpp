@@ -460,6 +460,58 @@ TEST_P(FalhaGravacaoTelas, AFailedSaveLeavesTheScreenAsTypedAndTheNextSaveWrites
 INSTANTIATE_TEST_SUITE_P(Telas, FalhaGravacaoTelas, ::testing::ValuesIn(telas()),
                          [](const ::testing::TestParamInfo<Tela> &i) { return std::string(i.param.nome); });
 
+// The partner and general registers closed while a new record is typed,
+// "Sim" answered to "Deseja salvar alterações antes de sair?", and the save
+// failing at its first statement: the screen stays open as typed, nothing
+// is written, and the record is not lost with the window.
+std::vector<Tela> registros()
+{
+    std::vector<Tela> r;
+    for (const Tela &t : telas())
+        for (const char *nome :
+             {"Cliente", "Fornecedor", "Estado", "MovimentoRca", "Empresa", "Representante", "Funcionario"})
+            if (qstrcmp(t.nome, nome) == 0)
+                r.push_back(t);
+    return r;
+}
+
+class FechamentoRegistros : public ::testing::TestWithParam<Tela>
+{};
+
+TEST_P(FechamentoRegistros, ClosingWithYesWhenTheSaveFailsKeepsTheScreenOpenAsTyped)
+{
+    const Tela &t = GetParam();
+    Execucao e(t);
+    ASSERT_FALSE(HasFatalFailure());
+    Digitada d = t.digita(*e.programa);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(d.janela);
+    auto *form = qobject_cast<TForm *>(d.janela.data());
+    ASSERT_NE(form, nullptr);
+    const auto antes = guardado(*e.banco);
+    const QStringList digitada = quadro(d.janela, d.datasets, d.ignorados, d.sorteados);
+    QString vistos;
+    {
+        kv::test::FalhaInjetada falha(*vuzov, 1);
+        kv::ModalScript roteiro;
+        respondeTudo(roteiro, d.responde);
+        kv::guarded(form, [form] { form->Close(); });
+        vistos = textos(roteiro);
+        EXPECT_TRUE(falha.Falhou()) << vistos.toStdString();
+    }
+    EXPECT_TRUE(vistos.contains(QStringLiteral("Deseja salvar alterações antes de sair?"))) << vistos.toStdString();
+    EXPECT_TRUE(vistos.contains(QStringLiteral("falha injetada no comando 1 ("), Qt::CaseInsensitive))
+        << vistos.toStdString();
+    ASSERT_TRUE(d.janela);
+    EXPECT_TRUE(d.janela->isVisible());
+    EXPECT_EQ(mudancas(digitada, quadro(d.janela, d.datasets, d.ignorados, d.sorteados)), QString())
+        << vistos.toStdString();
+    EXPECT_EQ(diferencas(antes, guardado(*e.banco)), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Telas, FechamentoRegistros, ::testing::ValuesIn(registros()),
+                         [](const ::testing::TestParamInfo<Tela> &i) { return std::string(i.param.nome); });
+
 // ------------------------------------------------------------ the screens
 
 // A button pressed as the user presses it: shown and enabled.

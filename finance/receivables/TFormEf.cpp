@@ -876,6 +876,7 @@ void TFormEf::efetivaDocumentos()
         TServicoEfetivacaoSemContas(tipo).Efetivar(&DsDoc);
         digitada.Gravada();
     }
+    m_efetivada = true;
     Mensagem(QStringLiteral("Efetivação do carregamento %1 gravada com sucesso: %2 nota(s) sem conta.")
                  .arg(m_carregamento)
                  .arg(notas),
@@ -898,6 +899,7 @@ void TFormEf::efetivaParcelas()
             return;
         digitada.Gravada();
     }
+    m_efetivada = true;
     Mensagem(QStringLiteral("Efetivação do carregamento %1 gravada com sucesso: %2 parcela(s), total %3.")
                  .arg(m_carregamento)
                  .arg(parcelas)
@@ -1030,21 +1032,21 @@ bool TFormEf::podeFechar()
 {
     kv::DesdobramentoEfetivacao &d = *m_desdobramento;
     const auto editando = [](const TDataSet &ds) { return ds.State() == dsEdit || ds.State() == dsInsert; };
-    if (editando(d.QueryParcelas) || editando(d.QueryDocumentos)) {
-        switch (Mensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), 2)) {
-        case mrYes:
-            tbEfetivarClick(tbEfetivar);
-            break;
-        case mrNo:
-            if (editando(d.QueryParcelas))
-                d.QueryParcelas.Cancel();
-            if (editando(d.QueryDocumentos))
-                d.QueryDocumentos.Cancel();
-            break;
-        default:
-            return false;
-        }
-    }
+    // A settlement that does not go through keeps the screen open as typed.
+    if (!kv::ConfirmaFechamento(
+            editando(d.QueryParcelas) || editando(d.QueryDocumentos),
+            [this] {
+                m_efetivada = false;
+                protege([this] { tbEfetivarClick(tbEfetivar); });
+                return m_efetivada;
+            },
+            [&] {
+                if (editando(d.QueryParcelas))
+                    d.QueryParcelas.Cancel();
+                if (editando(d.QueryDocumentos))
+                    d.QueryDocumentos.Cancel();
+            }))
+        return false;
     if (m_carregamento <= 0)
         return true;
     // Asked only while the loading still holds something to settle, as it

@@ -127,6 +127,8 @@ private:
     std::unique_ptr<kv::DesdobramentoEfetivacao> m_desdobramento;
     std::unique_ptr<TGridCustomizado> m_marcasDoc;
     int m_carregamento = 0;
+    // Set by a settlement that went through.
+    bool m_efetivada = false;
     kv::Decimal m_totalCarregamento, m_efetivadoCarregamento, m_abertoCarregamento;
     bool m_alteraCobranca = false;
     int m_abaAnterior = 0;

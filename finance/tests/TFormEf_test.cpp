@@ -551,6 +551,62 @@ TEST_F(TelaEfetivacao, TheTwoPrintsReachTheRunnerAndThePrintManager)
                                                       "P_SITUACAO=3&"}));
 }
 
+// Closed with "Sim" to "Deseja salvar alterações antes de sair?" while the
+// settlement is not confirmed, refused (the split does not add up) or fails
+// in the database: the screen stays open with the split as typed, and the close
+// asks nothing more.
+TEST_F(TelaEfetivacao, ClosingWithYesWhileTheSettlementFailsKeepsTheSplitAsTyped)
+{
+    abre();
+    documentos(0, {7001});
+    tela->PageControl1->SetActivePageIndex(2);
+    tela->PageControl1Change(nullptr);
+    kv::DesdobramentoEfetivacao &d = tela->Desdobramento();
+    d.QueryParcelas.First();
+    d.MarcaParcela();
+    ASSERT_TRUE(d.InsereDocumento());
+    {
+        // "Sim" to the save, then "Não" to the settlement's question: nothing
+        // settled, nothing closed.
+        kv::ModalScript roteiro;
+        roteiro.press("&Sim").press("&Não").press("&Sim");
+        tela->Close();
+        EXPECT_FALSE(mostrado(roteiro).contains("Continuar mesmo assim")) << mostrado(roteiro).toStdString();
+        ASSERT_TRUE(tela->isVisible());
+    }
+    const struct {
+        const char *valor, *mensagem, *prepara;
+    } casos[] = {
+        {"60", "Soma total das parcelas não confere", "select 1"},
+        {"100", "documento recusado",
+         "create function falha_doc() returns trigger language plpgsql as $$ begin raise exception 'documento "
+         "recusado'; end $$; create trigger falha_doc before insert on doc for each row execute function "
+         "falha_doc();"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.mensagem);
+        tdb.exec(c.prepara);
+        if (d.QueryDocumentos.State() != dsInsert && d.QueryDocumentos.State() != dsEdit)
+            d.QueryDocumentos.Edit();
+        d.QueryDocumentos.FieldByName("docv")->SetAsString(c.valor);
+        d.QueryDocumentos.FieldByName("doctccod")->SetAsInteger(13);
+        {
+            kv::ModalScript roteiro;
+            // The last answer would let a close that went on lose the split.
+            roteiro.press("&Sim").press("&Sim").press("&OK").press("&Sim");
+            tela->Close();
+            EXPECT_TRUE(mostrado(roteiro).contains(QString::fromUtf8(c.mensagem))) << mostrado(roteiro).toStdString();
+            EXPECT_FALSE(mostrado(roteiro).contains("Continuar mesmo assim")) << mostrado(roteiro).toStdString();
+        }
+        ASSERT_TRUE(tela->isVisible());
+        EXPECT_EQ(Parcelas(), "1/1A 1/2A 3/1E");
+        EXPECT_EQ(noBanco("select count(*) from doc where doccod > 1000"), "0");
+        EXPECT_EQ(d.QueryDocumentos.FieldByName("docv")->AsString() + " "
+                      + d.QueryDocumentos.FieldByName("doctccod")->AsString(),
+                  QString::fromLatin1(c.valor) + " 13");
+    }
+}
+
 TEST_F(TelaEfetivacao, ClosingAsksOnlyWhileTheLoadingHasSomethingOpen)
 {
     abre();

@@ -181,6 +181,13 @@ TEST_F(CadastrosFiscais, ReturnCfopLookupNeverOffersTheCfopItself)
 
 TEST_F(CadastrosFiscais, CfopUsedByATaxGroupIsNotDeleted)
 {
+    tdb.exec("insert into cfop (cfopcod, cfopdes) values (5405, 'SUBSTITUTO'), (1403, 'ENTRADA ST'),"
+             " (5101, 'PRODUCAO'), (5949, 'OUTRA SAIDA');"
+             " insert into gt (gtcod, gtdes, gtcfopcod, gtcfopncontricms) values (2, 'ST', 1102, 5405);"
+             " insert into gtentr (gtentrcod, gtentr_cfopcod) values (1, 1403);"
+             " insert into opnf (opnfcod, opnfdes, opnftopnfcod, opnfnat, opnfesp, opnf_conta_id, opnfcfopcodi)"
+             " values (90, 'PRODUCAO', 'VE', 'S', 'NFE', 1, 5101);"
+             " insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nficfopcod) values (1, 1, 1, 5949)");
     TFormCFOP *form = abre("TFormCFOP", FormCFOP);
     ASSERT_NE(form, nullptr);
     struct Caso {
@@ -189,6 +196,12 @@ TEST_F(CadastrosFiscais, CfopUsedByATaxGroupIsNotDeleted)
         bool excluido;
     } casos[] = {
         {1102, "Exclusão Rejeitada. C.F.O.P. está sendo utilizado em Grupos de Tributações!", false},
+        // Any CFOP column of a tax group, an entry tax rule, an operation or
+        // an invoice item holds it too.
+        {5405, "Exclusão Rejeitada. C.F.O.P. está sendo utilizado em Grupos de Tributações!", false},
+        {1403, "Exclusão Rejeitada. C.F.O.P. está sendo utilizado em Grupos de Tributações!", false},
+        {5101, "Exclusão Rejeitada. C.F.O.P. está sendo utilizado em Operações de Nota Fiscal!", false},
+        {5949, "Exclusão Rejeitada. C.F.O.P. está sendo utilizado em Notas Fiscais!", false},
         // Another CFOP's return code does not hold it.
         {1202, "tem certeza que deseja excluir o Código Fiscal de Operação\n\"DEVOLUCAO DE VENDA\"?", true},
     };

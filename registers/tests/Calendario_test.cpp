@@ -168,6 +168,39 @@ TEST_F(Calendario, DaysOfTheNeighbouringMonthsOpenNothing)
     EXPECT_EQ(dia(QDate(2025, 2, 25))->Painel->Font()->Color(), TColor(0xC0C0C0));
 }
 
+// A save the database refuses keeps the dialog open with what was typed;
+// the next "Salvar" stores it and closes.
+TEST_F(Calendario, AFailedSaveKeepsTheHolidayDialogOpenAsTyped)
+{
+    tdb.exec("alter table feriados add constraint recusa_teste check (fer_desc <> 'RECUSADO')");
+    frame()->ExibirMes(QDate(2030, 5, 1));
+    bool abertoAposFalha = false;
+    QString descricaoAposFalha, anoAposFalha;
+    const QStringList vistos = clica(
+        QDate(2030, 5, 10),
+        [&](TFormFeriado &d) {
+            DMFeriado->QFeriado.FieldByName("fer_desc")->SetAsString("RECUSADO");
+            d.cbAno->SetChecked(false);
+            d.EditAno->SetText("2030");
+            d.btSalvar->Click();
+            abertoAposFalha = d.isVisible();
+            descricaoAposFalha = DMFeriado->QFeriado.FieldByName("fer_desc")->AsString();
+            anoAposFalha = d.EditAno->Text();
+            EXPECT_EQ(DMFeriado->QFeriado.State(), dsInsert);
+            DMFeriado->QFeriado.FieldByName("fer_desc")->SetAsString("FESTA");
+            d.btSalvar->Click();
+        },
+        {"OK"});
+    // The dialog, then the failure's message over it.
+    ASSERT_EQ(vistos.size(), 2) << vistos.join(" | ").toStdString();
+    EXPECT_EQ(vistos[0], "dialogo");
+    EXPECT_TRUE(abertoAposFalha);
+    EXPECT_EQ(descricaoAposFalha, "RECUSADO");
+    EXPECT_EQ(anoAposFalha, "2030");
+    EXPECT_EQ(noBanco("select string_agg(fer_desc || ':' || fer_ano, ' ') from feriados where fer_id > 10"),
+              "FESTA:2030");
+}
+
 TEST_F(Calendario, AHolidayIsChangedOrRemovedFromItsDay)
 {
     frame()->ExibirMes(QDate(2026, 3, 1));

@@ -202,14 +202,17 @@ TEST_F(Consulta, HistoriesListTheCompanysInvoicesAndSplitFinishedFromPendingOrde
                   (1, 10, 515, 'FT', '2024-03-01 10:00'), (2, 10, 515, 'AA', '2024-03-05 10:00'),
                   (3, 10, 515, 'EX', '2024-03-06 10:00'), (4, 11, 515, 'AA', '2024-03-07 10:00');
                 insert into pvi (pvipvcod, pvipvempparcod, pviprocod, pviqtde, pvivltab, pvivlven, pviqtdeatecar) values
-                  (1, 10, 11, 3, 12, 10, 3), (2, 10, 12, 1, 8, 8, 0))");
+                  (1, 10, 11, 3, 12, 10, 3), (1, 10, 11, 2, 12, 7, 2), (2, 10, 12, 1, 8, 8, 0))");
     FormCli->CarregaCliente(515);
     EXPECT_EQ(Coluna(aba().QueryNotas, "nfnum"), "10");
     EXPECT_EQ(Coluna(aba().QueryItensNota, "prodes"), "ARROZ");
     EXPECT_EQ(Coluna(aba().QueryPedidos, "pvcod"), "3,1");
     EXPECT_EQ(Coluna(aba().QueryPendentes, "pvcod"), "2");
     EXPECT_EQ(Coluna(aba().QueryItensPendente, "prodes"), "FEIJAO");
-    EXPECT_EQ(Coluna(aba().QueryItens, "desconto"), "16,6667");
+    EXPECT_EQ(Coluna(aba().QueryItens, "desconto"), "29,1667");
+    // ARROZ on two lines of the order, 3 at 10,00 and 2 at 7,00.
+    EXPECT_EQ(Coluna(aba().QueryItens, "qtde"), "5");
+    EXPECT_EQ(Coluna(aba().QueryItens, "vltotal"), "44");
     EXPECT_EQ(Coluna(aba().QueryItens, "nfnum"), "10");
     // Another company on the pending orders' tab.
     aba().EditEmpPendentes->SetText(QStringLiteral("11"));

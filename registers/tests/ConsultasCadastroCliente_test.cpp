@@ -145,15 +145,16 @@ TEST_F(ConsultasCadastroCliente, ADeletionTakesEveryListOfTheCustomerAndNothingO
     }
     // The partner row stays.
     EXPECT_EQ(tdb.scalar("select count(*) from par where parcod = 601"), QStringLiteral("1"));
-    // The usage checks find a branch, an order and a receivable.
+    // The usage checks find a branch, an order, a receivable, an invoice
+    // and a credit movement.
     tdb.exec("update cli set clista = 'F', cliparcodm = 601 where cliparcod = 602");
     const auto usos = kv::UsosQueImpedemExclusaoCliente();
-    ASSERT_EQ(usos.size(), 3);
+    ASSERT_EQ(usos.size(), 5);
     EXPECT_TRUE(ExisteRegistro(usos[0].first, 601));
     EXPECT_FALSE(ExisteRegistro(usos[0].first, 602));
     EXPECT_TRUE(kv::ClienteEhMatrizDeFilial(601));
     EXPECT_FALSE(kv::ClienteEhMatrizDeFilial(602));
-    for (int i = 1; i < 3; ++i)
+    for (int i = 1; i < 5; ++i)
         EXPECT_NO_THROW(ExisteRegistro(usos[i].first, 601));
 }
 

@@ -9,6 +9,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBCtrls.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/ModalScript.h"
 #include "platform/ui/TDBRadioGroup.h"
 #include "registers/TFormEmp.h"
 
@@ -133,6 +134,24 @@ TEST_F(Empresas, HeadOfficeLookupNeverOffersTheCompanyItself)
     EXPECT_EQ(codigos, (QStringList{"10", "40"}));
 }
 
+// The checks run once the question is answered, and the database keeps
+// every one of them at commit: an order saved by another workstation while
+// the question is shown refuses the deletion.
+TEST_F(Empresas, AnOrderSavedWhileTheQuestionIsShownRefusesTheDelete)
+{
+    carrega(20);
+    kv::ModalScript script;
+    script.call([&](QDialog &pergunta) {
+              tdb.exec("insert into pv (pvcod, pvempparcod, pvcliparcod) values (1, 20, 101)");
+              kv::ModalAnswer::press(QStringLiteral("&Sim")).apply(pergunta);
+          })
+        .result(1);
+    FormEmp->tbExcluir->Click();
+    ASSERT_EQ(script.shown().size(), 2u);
+    EXPECT_TRUE(script.shown()[1].text.contains(QStringLiteral("Empresa está sendo utilizada em Pedidos de Venda!")));
+    EXPECT_EQ(noBanco("select count(*) from emp where empparcod = 20"), "1");
+}
+
 TEST_F(Empresas, DeleteProbesRunInOrderAndOnlyAFreeCompanyRowGoes)
 {
     tdb.exec(R"(insert into fun (funparcod, funempparcod) values (101, 20);
@@ -140,7 +159,11 @@ TEST_F(Empresas, DeleteProbesRunInOrderAndOnlyAFreeCompanyRowGoes)
         insert into rep (repparcod) values (5) on conflict do nothing;
         insert into fcr (fcrempparcod, fcrrepparcod, fcrcatcod) values (20, 5, 1);
         insert into fpe (fpeempparcod, fpeprocod, fpeforparcod) values (20, 1, 5);
-        insert into fae (faeempparcod, faeprocod, faeforparcod) values (20, 1, 5);)");
+        insert into fae (faeempparcod, faeprocod, faeforparcod) values (20, 1, 5);
+        insert into pv (pvcod, pvempparcod, pvcliparcod) values (1, 20, 101);
+        insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie) values (1, 20, 101, 1, '1');
+        insert into cpr (cprempparcod, cprcod, cprparcod) values (20, 1, 101);
+        insert into est (estempparcod, estprocod) values (20, 1);)");
     const struct {
         const char *mensagem;
         const char *libera;
@@ -152,6 +175,10 @@ TEST_F(Empresas, DeleteProbesRunInOrderAndOnlyAFreeCompanyRowGoes)
          "delete from fpe where fpeempparcod = 20"},
         {"Exclusão Rejeitada. Empresa está sendo utilizada em Fornecedores Alternativos!",
          "delete from fae where faeempparcod = 20"},
+        {"Exclusão Rejeitada. Empresa está sendo utilizada em Pedidos de Venda!", "delete from pv"},
+        {"Exclusão Rejeitada. Empresa está sendo utilizada em Notas Fiscais!", "delete from nf"},
+        {"Exclusão Rejeitada. Empresa está sendo utilizada em Contas a Pagar e a Receber!", "delete from cpr"},
+        {"Exclusão Rejeitada. Empresa está sendo utilizada em Estoques!", "delete from est where estempparcod = 20"},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.mensagem);

@@ -131,7 +131,7 @@ TEST_F(Funcionarios, ATypedDocumentIsGivenBackThroughItsMaskWhenASaveFails)
 TEST_F(Funcionarios, DeleteRefusalsRunInOrderAndOnlyAFreeEmployeeRowGoes)
 {
     tdb.exec(R"(insert into gce (gceempparcod, gcefunparcod, gcecatcod) values (10, 102, 1);
-        insert into pc (pccod, pcaltusuparcod) values (1, 102);
+        insert into pc (pccod, pcempparcod, pcaltusuparcod) values (1, 10, 102);
         insert into nf (nfcod, nfempparcod, nfnum, nfparcod, nfserie, nfcadusuparcod) values (1, 10, 1, 5, '1', 102);
         insert into cpr (cprempparcod, cprcod, cprfunparcod) values (10, 1, 102);)");
     const struct {
@@ -159,6 +159,46 @@ TEST_F(Funcionarios, DeleteRefusalsRunInOrderAndOnlyAFreeEmployeeRowGoes)
     mensagens([] { FormFun->tbExcluir->Click(); }, {"&Sim"});
     EXPECT_EQ(noBanco("select count(*) from fun where funparcod = 102"), "0");
     EXPECT_EQ(noBanco("select count(*) from par where parcod = 102"), "1");
+}
+
+// An employee is one row per company: the screen shows and deletes this
+// company's row, asks for this company's documents, and keeps the last row
+// of an employee whose login still names him.
+TEST_F(Funcionarios, TheScreenWorksOnThisCompanysRowAndALoginKeepsTheLastOne)
+{
+    tdb.exec(R"(delete from fun where funparcod = 102;
+        insert into fun (funparcod, funempparcod, funsecedepecod, funadmissao) values (102, 20, 1, '2024-01-01'),
+            (102, 10, 2, '2023-05-01');
+        insert into nf (nfcod, nfempparcod, nfnum, nfparcod, nfserie, nfcadusuparcod) values (1, 20, 1, 5, '1', 102);
+        insert into usu (usuid, usufunparcod, usulogin) values (2, 102, 'bruno');)");
+    carrega(102);
+    EXPECT_EQ(fun("funempparcod")->AsInteger(), 10);
+    EXPECT_EQ(fun("funsecedepecod")->AsInteger(), 2);
+    // The other company's invoice and his login (he stays on company 20's
+    // roll) leave this company's row free.
+    mensagens([] { FormFun->tbExcluir->Click(); }, {"&Sim"});
+    EXPECT_EQ(noBanco("select string_agg(funempparcod::text, ',') from fun where funparcod = 102"), "20");
+
+    CodigoEmpresa = 20;
+    const struct {
+        const char *mensagem, *libera;
+    } casos[] = {
+        {"Exclusão Rejeitada. Funcionário está sendo utilizado em Notas Fiscais!", "delete from nf"},
+        {"Exclusão Rejeitada. Funcionário possui login de acesso ao sistema!", "delete from usu where usuid = 2"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.mensagem);
+        carrega(102);
+        ASSERT_EQ(fun("funempparcod")->AsInteger(), 20);
+        const QStringList vistas = mensagens([] { FormFun->tbExcluir->Click(); }, {"&Sim", "OK"});
+        ASSERT_EQ(vistas.size(), 2);
+        EXPECT_EQ(vistas[1], QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(noBanco("select count(*) from fun where funparcod = 102"), "1");
+        tdb.exec(QString::fromLatin1(c.libera));
+    }
+    carrega(102);
+    mensagens([] { FormFun->tbExcluir->Click(); }, {"&Sim"});
+    EXPECT_EQ(noBanco("select count(*) from fun where funparcod = 102"), "0");
 }
 
 TEST_F(Funcionarios, PayrollTabShowsOnlyWithTheSpecialRight)
@@ -192,6 +232,8 @@ TEST_F(Funcionarios, CostCentreLookupOffersOnlyTheDeepestLevel)
 
 TEST_F(Funcionarios, ListFiltersAndOrdersTheEmployeesButNeverPartner100)
 {
+    // Bruno is on company 20's roll too, in another department, admitted later.
+    tdb.exec("insert into fun (funparcod, funempparcod, funsecedepecod, funadmissao) values (102, 20, 1, '2024-01-01')");
     const struct {
         int situacao, ordem;
         const char *departamento, *funcionario;

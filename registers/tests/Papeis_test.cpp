@@ -187,10 +187,10 @@ TEST_F(Papeis, DriverListFiltersByCategoryAndSituationAndPrintsItsRows)
         int situacao;
         const char *esperado;
     } casos[] = {
-        // Drivers without a category are never listed.
-        {"", 0, "200 201"},
+        // A driver without a category is listed with the others.
+        {"", 0, "200 201 202"},
         {"1", 0, "200"},
-        {"", 1, "200"},
+        {"", 1, "200 202"},
         {"", 2, "201"},
         {"1", 2, ""},
     };
@@ -219,11 +219,10 @@ TEST_F(Papeis, DriverListFiltersByCategoryAndSituationAndPrintsItsRows)
     EXPECT_EQ(relatorio.arquivo, "RelMotSintetico.RAV");
     EXPECT_EQ(relatorio.nomes, (QStringList{"Data", "Qtde"}));
     EXPECT_TRUE(relatorio.valores.value(0).startsWith("SAO PAULO, ")) << relatorio.valores.value(0).toStdString();
-    EXPECT_EQ(relatorio.valores.value(1), "2");
+    EXPECT_EQ(relatorio.valores.value(1), "3");
     EXPECT_EQ(impressao.Faltam({"Relação de Motoristas", relatorio.valores.value(0), "ALVARO", "52998224725", "LEVES",
-                                "BENTO", "PESADOS", "Qtde de Motoristas:"}),
+                                "BENTO", "PESADOS", "CAIO", "Qtde de Motoristas:"}),
               QStringList{});
-    EXPECT_FALSE(relatorio.texto.contains("CAIO"));
 }
 
 } // namespace

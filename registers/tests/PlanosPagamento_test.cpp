@@ -146,12 +146,18 @@ TEST_F(PlanosPagamento, NewPlanStartsAvailablePrincipalAndUnfinanced)
 
 TEST_F(PlanosPagamento, PlanInUseNamesTheFirstUseFound)
 {
+    tdb.exec("insert into plpg (plpgcod, plpgdes) values (4, 'ESPECIAL'), (5, 'DA NOTA');"
+             " insert into cliplpg (cliplpgcliparcod, cliplpgplpgcod) values (500, 4);"
+             " insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfplpgcod) values (1, 1, 500, 1, '1', 5)");
     struct Caso {
         int plano;
         const char *recusa;
     } casos[] = {
         {1, "Exclusão Rejeitada. Plano de Pagamento está sendo utilizado em Cliente!"},
         {2, "Exclusão Rejeitada. Plano de Pagamento está sendo utilizado em Pedidos de Venda!"},
+        // A customer's special plan, and an invoice sold under the plan.
+        {4, "Exclusão Rejeitada. Plano de Pagamento está sendo utilizado em Cliente!"},
+        {5, "Exclusão Rejeitada. Plano de Pagamento está sendo utilizado em Notas Fiscais!"},
     };
     for (const Caso &c : casos) {
         abre(c.plano);
@@ -166,7 +172,7 @@ TEST_F(PlanosPagamento, PlanInUseNamesTheFirstUseFound)
         script.press("&Sim");
         FormPlpg->tbExcluir->Click();
     }
-    EXPECT_EQ(noBanco("select string_agg(plpgcod::text, ',' order by plpgcod) from plpg"), "1,2");
+    EXPECT_EQ(noBanco("select string_agg(plpgcod::text, ',' order by plpgcod) from plpg"), "1,2,4,5");
 }
 
 } // namespace

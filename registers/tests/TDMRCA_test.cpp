@@ -6,6 +6,7 @@
 #include "registers/TDMRCA.h"
 
 #include "core/GanchosImpressao.h"
+#include "core/RotinasNumero.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ModalScript.h"
 #include "registers/tests/ApoioRCA.h"
@@ -63,7 +64,6 @@ TEST(FiltrosRCA, EachFilterOfTheTitlesAddsExactlyItsConditionAndBindsItsCodes)
          {10, 7}},
         {"customer and collection type", {-1, 0, {}, "800", "3", 0, true},
          {"and docdevparcod=:2", "and doctccod=:3"}, {}, {10, 7, 800, 3}},
-        {"a code that is not a number", {-1, 0, {}, "abc", {}, 0, true}, {"and docdevparcod=:2"}, {}, {10, 7, 0}},
         {"by customer, descending", {-1, 0, {}, {}, {}, 1, false}, {"order by pardes desc "},
          {"order by cast(docdvenc as date)"}, {10, 7}},
         {"by value", {-1, 0, {}, {}, {}, 2, true}, {"order by docv"}, {"order by cast(docdvenc as date)"}, {10, 7}},
@@ -76,6 +76,16 @@ TEST(FiltrosRCA, EachFilterOfTheTitlesAddsExactlyItsConditionAndBindsItsCodes)
         EXPECT_EQ(d.acrescentadas, QSet<QString>(c.acrescentadas.begin(), c.acrescentadas.end())) << c.caso;
         EXPECT_EQ(d.retiradas, QSet<QString>(c.retiradas.begin(), c.retiradas.end())) << c.caso;
         EXPECT_EQ(cmd.valores, c.valores) << c.caso;
+    }
+    // A code that is no whole number is refused naming its field, never
+    // bound as customer 0 (an empty list that looks like an answer).
+    for (const char *texto : {"abc", "12a", "1,2"}) {
+        try {
+            TDMRCA::SqlTitulos(10, 7, {-1, 0, {}, QString::fromLatin1(texto), {}, 0, true});
+            ADD_FAILURE() << texto << " was taken";
+        } catch (const kv::EValorInvalido &e) {
+            EXPECT_EQ(e.message(), "Valor inválido para o campo \"Cliente\".") << texto;
+        }
     }
     // The totals by collection type follow the same filters, not the
     // portfolio condition, and keep their own order.
@@ -124,7 +134,7 @@ TEST(FiltrosRCA, TheOtherTabsAddTheirOwnConditions)
     EXPECT_EQ(TDMRCA::SqlCarteira(10, 7, cart).valores, (QVariantList{10, 7}));
 }
 
-TEST(FiltrosRCA, TheExchangeSummaryIsPaddedPieceByPieceAndABadPercentageIsNoDiscount)
+TEST(FiltrosRCA, TheExchangeSummaryIsPaddedPieceByPieceAndABadPercentageIsRefused)
 {
     TDMRCA::Totais t;
     t.quantidade = 3;
@@ -135,8 +145,10 @@ TEST(FiltrosRCA, TheExchangeSummaryIsPaddedPieceByPieceAndABadPercentageIsNoDisc
     EXPECT_EQ(TDMRCA::ResumoNotas(QStringLiteral("Qt.Trocas: "), t),
               QStringLiteral("Qt.Trocas: 03     Valor: 1.000,00          Desconto: 100,00         "
                              "Total: 900,00            "));
-    for (const char *digitado : {"", "abc", "1,2,3"})
-        EXPECT_TRUE(TDMRCA::PercentualDigitado(QString::fromLatin1(digitado)).isZero()) << digitado;
+    EXPECT_TRUE(TDMRCA::PercentualDigitado(QString()).isZero());
+    // Never a discount of 0 printed for what was typed wrong.
+    for (const char *digitado : {"abc", "1,2,3"})
+        EXPECT_THROW(TDMRCA::PercentualDigitado(QString::fromLatin1(digitado)), kv::EValorInvalido) << digitado;
     EXPECT_EQ(TDMRCA::PercentualDigitado(QStringLiteral("12,5")), kv::Decimal::fromString(u"12.5"));
     // A piece longer than its width is cut.
     t.quantidade = 7;

@@ -28,6 +28,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QRadioButton>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -211,6 +213,90 @@ TEST_F(Clientes, ANewBranchKeepsItsHeadOfficeAndAnAlteredValidDocumentIsLocked)
     FormCli->Cancelar();
 }
 
+// "Sim" to the close question runs the save; a refused save keeps the
+// screen open, in edit, with what was typed, and the customer marked in
+// use; the next "Sim" after the correction saves and closes.
+TEST_F(Clientes, ClosingWithYesAfterARefusedSaveKeepsTheScreenAsTyped)
+{
+    tdb.exec(ClienteCompleto(515, "11222333000181"));
+    FormCli->CarregaCliente(515);
+    FormCli->tbAlterar->Click();
+    ASSERT_EQ(FormCli->QueryPar.State(), dsEdit);
+    digita("DBEditParDes", QStringLiteral("MERCADO RENOVADO LTDA"));
+    digita("DBEditParFan", QString());
+    kv::test::key(Qt::Key_Delete);
+    sai();
+    QPointer<TFormCli> form(FormCli);
+    {
+        kv::ModalScript script;
+        script.press("&Sim");
+        script.result(1);
+        // The window's close button ("Sair" is off while editing).
+        FormCli->close();
+        ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_EQ(corpo(script.shown()[0]), "Deseja salvar alterações antes de sair?");
+        EXPECT_EQ(corpo(script.shown()[1]), "É obrigatório o preenchimento do campo \"Nome Fantasia\"");
+    }
+    ASSERT_FALSE(form.isNull());
+    EXPECT_TRUE(FormCli->isVisible());
+    EXPECT_EQ(FormCli->QueryPar.State(), dsEdit);
+    EXPECT_EQ(FormCli->QueryCli.State(), dsEdit);
+    EXPECT_EQ(FormCli->DBEditParDes->Text(), "MERCADO RENOVADO LTDA");
+    EXPECT_EQ(noBanco("select pardes || ' ' || parfan || ' ' || cliusuparcodalterando from par join cli"
+                      " on cliparcod = parcod where parcod = 515"),
+              "CLIENTE 515 FANTASIA 515 101");
+
+    digita("DBEditParFan", QStringLiteral("RENOVADO"));
+    sai();
+    {
+        kv::ModalScript script;
+        script.press("&Sim");
+        FormCli->close();
+        ASSERT_EQ(script.shown().size(), 1u) << script.last().text.toStdString();
+    }
+    EXPECT_FALSE(FormCli->isVisible());
+    EXPECT_EQ(noBanco("select pardes || ' ' || parfan || ' ' || cliusuparcodalterando from par join cli"
+                      " on cliparcod = parcod where parcod = 515"),
+              "MERCADO RENOVADO LTDA RENOVADO 0");
+}
+
+// A head office switched to "Filial" still holds its own code as head
+// office: saved so, it would be a branch of itself that can never be
+// deleted. The save asks for another head office and writes nothing.
+TEST_F(Clientes, AHeadOfficeSwitchedToBranchNeedsAnotherHeadOffice)
+{
+    tdb.exec(ClienteCompleto(515, "11222333000181"));
+    tdb.exec(ClienteCompleto(600, "52998224725"));
+    FormCli->CarregaCliente(515);
+    FormCli->tbAlterar->Click();
+    QRadioButton *filial = nullptr;
+    for (QRadioButton *b : FormCli->DBRGStatus->findChildren<QRadioButton *>())
+        if (b->text() == QLatin1String("Filial"))
+            filial = b;
+    ASSERT_NE(filial, nullptr);
+    filial->click();
+    ASSERT_EQ(cli("clista")->AsString(), "F");
+    ASSERT_EQ(cli("cliparcodm")->AsInteger(), 515);
+    {
+        kv::ModalScript script;
+        script.result(1);
+        FormCli->tbGravar->click();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(corpo(script.shown()[0]), "Informe a empresa matriz deste cliente.");
+    }
+    EXPECT_EQ(FormCli->QueryCli.State(), dsEdit);
+    EXPECT_EQ(QApplication::focusWidget(), FormCli->DBEditCliParCodM);
+    EXPECT_EQ(noBanco("select clista || ' ' || cliparcodm from cli where cliparcod = 515"), "M 515");
+
+    // Another head office chosen: saved as its branch.
+    digita("DBEditCliParCodM", QStringLiteral("600"));
+    sai();
+    kv::ModalScript script;
+    FormCli->tbGravar->click();
+    EXPECT_TRUE(script.shown().empty()) << script.last().text.toStdString();
+    EXPECT_EQ(noBanco("select clista || ' ' || cliparcodm from cli where cliparcod = 515"), "F 600");
+}
+
 TEST_F(Clientes, RepeatedDocumentsAreToldApartByTheirStateRegistrations)
 {
     tdb.exec("update conf set conf_permite_cpf_repetido = 'S'");
@@ -333,6 +419,8 @@ TEST_F(Clientes, DeleteProbesRefuseInOrderAndADeleteTakesTheChildRows)
     tdb.exec(ClienteCompleto(600, "52998224725") + "; update cli set clista = 'F', cliparcodm = 515 where cliparcod = 600;"
              " insert into pv (pvcod, pvempparcod, pvcliparcod) values (1, 10, 515);"
              " insert into cpr (cprempparcod, cprcod, cprparcod) values (10, 1, 515);"
+             " insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta) values (1, 10, 515, 1, '1', 'NA');"
+             " insert into clicred (clicredcod, clicredcliparcod, clicredv, clicredtipo) values (1, 515, 50, 'C');"
              " update cli set cliusuparcodalterando = 102 where cliparcod = 515");
     FormCli->CarregaCliente(515);
     const struct {
@@ -341,6 +429,8 @@ TEST_F(Clientes, DeleteProbesRefuseInOrderAndADeleteTakesTheChildRows)
         {"Exclusão Rejeitada. Cliente possui filial (is)!", "update cli set cliparcodm = 600 where cliparcod = 600"},
         {"Exclusão Rejeitada. Cliente está sendo utilizado em Pedidos de Venda!", "delete from pv"},
         {"Exclusão Rejeitada. Cliente está sendo utilizado em Contas a Pagar e a Receber!", "delete from cpr"},
+        {"Exclusão Rejeitada. Cliente está sendo utilizado em Notas Fiscais!", "delete from nf"},
+        {"Exclusão Rejeitada. Cliente possui movimentação de crédito!", "delete from clicred"},
         {"Exclusão Rejeitada. Cliente está sendo manipulado pelo usuário :BRUNO LIMA!",
          "update cli set cliusuparcodalterando = 0"},
     };
@@ -366,6 +456,42 @@ TEST_F(Clientes, DeleteProbesRefuseInOrderAndADeleteTakesTheChildRows)
     EXPECT_EQ(noBanco("select (select count(*) from cliend) + (select count(*) from clilp) + (select count(*) from clirca)"
                       " || ' ' || (select string_agg(clitccliparcod::text, ',') from clitc)"),
               "0 600");
+}
+
+// Another workstation saves a row naming the customer while this one shows
+// the deletion's question: the "Sim" is refused and nothing is deleted.
+TEST_F(Clientes, ARowNamingTheCustomerSavedWhileTheQuestionIsShownRefusesTheDelete)
+{
+    tdb.exec(ClienteCompleto(515, "11222333000181"));
+    tdb.exec(ClienteCompleto(600, "52998224725") + "; insert into cliend (cliendcliparcod, cliendseq) values (515, 1)");
+    const struct {
+        const char *salva, *mensagem, *libera;
+    } casos[] = {
+        {"insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfsta) values (1, 10, 515, 1, '1', 'NA')",
+         "Exclusão Rejeitada. Cliente está sendo utilizado em Notas Fiscais!", "delete from nf"},
+        {"insert into clicred (clicredcod, clicredcliparcod, clicredv, clicredtipo) values (1, 515, 50, 'C')",
+         "Exclusão Rejeitada. Cliente possui movimentação de crédito!", "delete from clicred"},
+        {"update cli set clista = 'F', cliparcodm = 515 where cliparcod = 600",
+         "Exclusão Rejeitada. Cliente possui filial (is)!", "update cli set cliparcodm = 600 where cliparcod = 600"},
+    };
+    FormCli->CarregaCliente(515);
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.mensagem);
+        kv::ModalScript script;
+        script.call([&](QDialog &pergunta) {
+                  tdb.exec(c.salva);
+                  kv::ModalAnswer::press(QStringLiteral("&Sim")).apply(pergunta);
+              })
+            .result(1);
+        FormCli->tbExcluir->Click();
+        ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_EQ(corpo(script.shown()[1]), QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(script.shown()[1].flags, 8);
+        EXPECT_EQ(noBanco("select count(*) from cli where cliparcod = 515"), "1");
+        EXPECT_EQ(noBanco("select count(*) from cliend where cliendcliparcod = 515"), "1");
+        EXPECT_EQ(FormCli->QueryCli.FieldByName(QStringLiteral("cliparcod"))->AsInteger(), 515);
+        tdb.exec(c.libera);
+    }
 }
 
 TEST_F(Clientes, TheRepeatedCommercialAddressIsCopiedAtSaveAndRestoredOnLoad)

@@ -175,7 +175,27 @@ TEST_F(Vendedores, ADeleteIsRefusedForThePrincipalThenForTheAlternativeRepresent
     }
     EXPECT_EQ(noBanco("select count(*) from rca where rcaparcod = 7"), "1");
 
-    tdb.exec("update cli set clircaparcod = 9; delete from clirca");
+    // Then an order, an invoice and a movement of his, each in turn.
+    tdb.exec("update cli set clircaparcod = 9; delete from clirca;"
+             " insert into pv (pvcod, pvempparcod, pvcliparcod, pvrcaparcod) values (1, 10, 800, 7);"
+             " insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfrcaparcod) values (1, 10, 800, 1, '1', 7);"
+             " insert into rcamv (rcamvcod, rcamvempparcod, rcamvrcaparcod, rcamvvalor) values (1, 10, 7, 5)");
+    const struct {
+        const char *mensagem, *libera;
+    } usos[] = {
+        {"Exclusão Rejeitada. RCA está sendo utilizado em Pedidos de Venda!", "delete from pv"},
+        {"Exclusão Rejeitada. RCA está sendo utilizado em Notas Fiscais!", "delete from nf"},
+        {"Exclusão Rejeitada. RCA possui movimentações de débito e crédito!", "delete from rcamv"},
+    };
+    for (const auto &u : usos) {
+        kv::ModalScript script;
+        script.result(1);
+        FormRCA->tbExcluir->Click();
+        ASSERT_EQ(script.shown().size(), 1u);
+        EXPECT_EQ(CorpoMensagem(script.shown()[0].text), QString::fromUtf8(u.mensagem));
+        EXPECT_EQ(noBanco("select count(*) from rca where rcaparcod = 7"), "1");
+        tdb.exec(u.libera);
+    }
     kv::ModalScript script;
     script.press("&Sim");
     FormRCA->tbExcluir->Click();
@@ -184,6 +204,39 @@ TEST_F(Vendedores, ADeleteIsRefusedForThePrincipalThenForTheAlternativeRepresent
     EXPECT_EQ(noBanco("select (select count(*) from rca where rcaparcod = 7) || ' '"
                       " || (select count(*) from par where parcod = 7)"),
               "0 1");
+}
+
+// Another workstation saves a row naming the representative while this one
+// shows the deletion's question: the "Sim" is refused and nothing is deleted.
+TEST_F(Vendedores, ARowNamingTheRepresentativeSavedWhileTheQuestionIsShownRefusesTheDelete)
+{
+    tdb.exec("insert into par (parcod, pardes) values (800, 'CLIENTE A'); insert into cli (cliparcod, clircaparcod) values (800, 9)");
+    const struct {
+        const char *salva, *mensagem, *libera;
+    } casos[] = {
+        {"insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfrcaparcod) values (1, 10, 800, 1, '1', 7)",
+         "Exclusão Rejeitada. RCA está sendo utilizado em Notas Fiscais!", "delete from nf"},
+        {"insert into rcamv (rcamvcod, rcamvempparcod, rcamvrcaparcod, rcamvvalor) values (1, 10, 7, 5)",
+         "Exclusão Rejeitada. RCA possui movimentações de débito e crédito!", "delete from rcamv"},
+        {"insert into clirca (clircacliparcod, clircarcaparcod) values (800, 7)",
+         "Exclusão Rejeitada. RCA está vinculado a clientes como RCA alternativo!", "delete from clirca"},
+    };
+    FormRCA->CarregaRCA(7);
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.mensagem);
+        kv::ModalScript script;
+        script.call([&](QDialog &pergunta) {
+                  tdb.exec(c.salva);
+                  kv::ModalAnswer::press(QStringLiteral("&Sim")).apply(pergunta);
+              })
+            .result(1);
+        FormRCA->tbExcluir->Click();
+        ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_EQ(CorpoMensagem(script.shown()[1].text), QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(script.shown()[1].flags, 8);
+        EXPECT_EQ(noBanco("select count(*) from rca where rcaparcod = 7"), "1");
+        tdb.exec(c.libera);
+    }
 }
 
 TEST_F(Vendedores, NewTakesOverTheSalesForceFlagsShownAndTheAddressesOpenOnDoubleClick)

@@ -1,5 +1,5 @@
 // The invalid state registrations list: which partners it lists, its pages
-// (a body that fills page one sends the end rule to page two), the printer's
+// (80 lines each, the closing rule included), the printer's
 // set-up on a port, copies, a cancelled printer choice and a failed query.
 
 #include "core/RotinasDesktop.h"
@@ -94,6 +94,13 @@ TEST_F(ListaInscricoes, PortGetsTheSetUpCodesAndAFormFeedPerPage)
     QByteArray semCodigos = impresso.mid(configuracao.size());
     EXPECT_EQ(semCodigos.count('\x0c'), 2);
     EXPECT_TRUE(semCodigos.endsWith("\r\n\x0c"));
+    // No page between form feeds is longer than its 80 lines, its closing
+    // rule included: 75 rows fill page one with 74 and its rule.
+    const QList<QByteArray> paginas = semCodigos.split('\x0c');
+    ASSERT_EQ(paginas.size(), 3);
+    EXPECT_EQ(paginas[0].count("\r\n"), 80);
+    EXPECT_EQ(paginas[1].count("\r\n"), 7);
+    EXPECT_TRUE(paginas[2].isEmpty());
     semCodigos.replace("\x0c", "");
     EXPECT_EQ(semCodigos, conteudo(kv::test::sourceDir() + "/registers/tests/fixtures/InscricoesInvalidas_75.txt"));
     EXPECT_TRUE(abertos.isEmpty());

@@ -114,6 +114,27 @@ TEST_F(VendasRCA, AFailedInvoiceWriteLeavesOrderAndInvoiceUnchangedAndTheChangeP
     EXPECT_EQ(campo("pvrcaparcod")->AsInteger(), 12);
 }
 
+// The invoice excluded by another workstation after the list was read: the
+// sale is not reassigned, neither order nor invoice, and the change stays
+// pending with the reason.
+TEST_F(VendasRCA, AnInvoiceExcludedMeanwhileRefusesTheChangeAndWritesNothing)
+{
+    ASSERT_EQ(campo("pvcod")->AsInteger(), 1);
+    tdb.exec("update nf set nfsta = 'EX' where nfcod = 1");
+    form->QueryVendas.Edit();
+    campo("pvrcaparcod")->SetAsInteger(12);
+    try {
+        form->QueryVendas.Post();
+        ADD_FAILURE() << "the change went through";
+    } catch (const kv::BaseException &e) {
+        EXPECT_EQ(e.message(), "A nota fiscal 901 desta venda foi excluída por outra estação. A venda não foi alterada.");
+    }
+    EXPECT_EQ(noBanco("select pvrcaparcod || ' ' || nfrcaparcod || ' ' || coalesce(nfaltusuparcod, 0) from pv"
+                      " join nf on nfpvcod = pvcod where pvcod = 1"),
+              "7 7 0");
+    EXPECT_TRUE(form->QueryVendas.UpdatesPending());
+}
+
 TEST_F(VendasRCA, TheRepresentativeColumnTakesOnlyAnActiveRepresentative)
 {
     form->DBGrid1->SetSelectedIndex(form->ColunaRCA()->Index());

@@ -410,40 +410,43 @@ void TFormPrecificacaoLivro::tbGravarClick(TObject *)
     if (Mensagem(QStringLiteral("Tem certeza que deseja gravar essa precificação?"), 16) != 6)
         return;
     // Row by row: the rows written stay written when a later one fails, and
-    // that one and the rest keep their mark for the next save.
+    // that one and the rest keep their mark for the next save, the screen
+    // still in edit to save them.
     m_emMassa = true;
     FrameFormPrecoFiltros1->setEnabled(false);
+    bool concluida = false;
     struct Fim {
         TFormPrecificacaoLivro &f;
+        const bool &concluida;
         ~Fim()
         {
             f.m_emMassa = false;
             f.m_marcaAlteracao = true;
             f.PanelProgresso->setVisible(false);
             f.PageControl1->SetActivePage(f.tsPrecificacao);
-            f.ModoSelecao();
+            if (concluida)
+                f.ModoSelecao();
         }
-    } fim{*this};
+    } fim{*this, concluida};
     const int pendentes = kv::ContaLinhasPendentes(QueryPreco);
     PanelProgresso->setVisible(pendentes > 0);
     kv::GravaLinhasPendentes(QueryPreco, pendentes, ProgressBar1, lbProgresso,
                              [this](TDataSet &linha) { kv::GravaLinhaPrecificacao(linha, m_entradasGravadas); },
                              m_marcaAlteracao);
+    concluida = true;
 }
 
 void TFormPrecificacaoLivro::FormCloseQuery(TObject *, bool &CanClose)
 {
-    if (!m_editando)
-        return;
-    switch (Mensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), 2)) {
-    case 6:
-        tbGravarClick(this);
-        break;
-    case 7:
-        break;
-    default:
-        CanClose = false;
-    }
+    // A save that fails (or is not confirmed) keeps the screen open in edit,
+    // with the rows not written still marked.
+    CanClose = kv::ConfirmaFechamento(
+        m_editando,
+        [this] {
+            kv::guarded(this, [this] { tbGravarClick(this); });
+            return !m_editando;
+        },
+        [] {});
 }
 
 void TFormPrecificacaoLivro::paraTodas(const std::function<void()> &acao)

@@ -615,17 +615,15 @@ void TFormPreco::tbGravarClick(TObject *)
 
 void TFormPreco::FormCloseQuery(TObject *, bool &CanClose)
 {
-    if (!Editando())
-        return;
-    switch (Mensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), 2)) {
-    case mrYes:
-        tbGravarClick(this);
-        break;
-    case mrNo:
-        break;
-    default:
-        CanClose = false;
-    }
+    // A save that fails (or is not confirmed) keeps the screen open in edit,
+    // with the rows not written still marked.
+    CanClose = kv::ConfirmaFechamento(
+        Editando(),
+        [this] {
+            kv::guarded(this, [this] { tbGravarClick(this); });
+            return !Editando();
+        },
+        [] {});
 }
 
 void TFormPreco::FormKeyDown(TObject *, quint16 &Key, TShiftState Shift)

@@ -12,9 +12,12 @@
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
+#include "platform/ui/Controls.h"
 #include "sales/pricing/TFormPrecificacaoLivro.h"
 #include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
+
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -141,7 +144,9 @@ TEST_F(GravaPrecificacao, AFailingRowRollsBackAloneAndTheNextSaveCompletesIt)
         script.press("&Sim");
         EXPECT_ANY_THROW(form->tbGravar->Click());
     }
-    EXPECT_FALSE(form->Editando());
+    // Still in edit, to save the rows left.
+    EXPECT_TRUE(form->Editando());
+    EXPECT_TRUE(form->tbGravar->isEnabled());
     EXPECT_EQ(preco(100, "precodesc"), "2.6");
     // Neither the price nor the last entry of the failing row is written.
     EXPECT_EQ(preco(101, "count(*)"), "0");
@@ -152,11 +157,58 @@ TEST_F(GravaPrecificacao, AFailingRowRollsBackAloneAndTheNextSaveCompletesIt)
     EXPECT_FALSE(form->PanelProgresso->isVisible());
 
     tdb.exec("drop trigger t_falha on est");
-    form->tbAlterar->Click();
     grava();
     EXPECT_EQ(marcas(), QStringList(3, "S"));
     EXPECT_EQ(preco(101, "precodesc"), "3");
     EXPECT_EQ(preco(102, "precovlvendaatual"), "7");
+    EXPECT_FALSE(form->Editando());
+}
+
+// Closed with "Sim" to "Deseja salvar alterações antes de sair?" while the
+// save is not confirmed or a row fails: the screen stays open in edit with the rows left still marked; once
+// the fault is gone the same close writes them and closes.
+TEST_F(GravaPrecificacao, ClosingWithYesWhileARowFailsKeepsTheScreenInEdit)
+{
+    tdb.exec("create function t_falha() returns trigger language plpgsql as $$ begin "
+             "if new.estprocod = 101 then raise exception 'falha injetada'; end if; return new; end $$");
+    tdb.exec("create trigger t_falha before update on est for each row execute function t_falha()");
+    alteraLinhas();
+    QPointer<TFormPrecificacaoLivro> janela(form);
+    {
+        // "Sim" to the save, then "Não" to its confirmation: nothing saved,
+        // nothing closed.
+        kv::ModalScript script;
+        script.press("&Sim").press("&Não");
+        kv::guarded(form, [this] { form->Close(); });
+        EXPECT_EQ(script.shown().size(), 2u);
+    }
+    ASSERT_TRUE(janela);
+    ASSERT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->Editando());
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("&Sim");
+        kv::guarded(form, [this] { form->Close(); });
+        // The save's question and its confirmation; the failure goes to the
+        // application's handler.
+        ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_TRUE(script.shown()[1].text.contains("Tem certeza que deseja gravar essa precificação?"));
+    }
+    ASSERT_TRUE(janela);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->Editando());
+    EXPECT_EQ(marcas(), (QStringList{"S", "N", "N"}));
+
+    tdb.exec("drop trigger t_falha on est");
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("&Sim");
+        kv::guarded(form, [this] { form->Close(); });
+    }
+    EXPECT_EQ(preco(102, "precovlvendaatual"), "7");
+    EXPECT_TRUE(!janela || !form->isVisible());
+    if (!janela)
+        form = nullptr;
 }
 
 TEST_F(GravaPrecificacao, TwoWorkstationsSavingTheSameNewRowBothSucceed)

@@ -11,6 +11,7 @@
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
@@ -24,6 +25,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -259,6 +261,57 @@ TEST_F(GravaTelaPreco, AFailingRowIsNotHalfWrittenAndItAndTheRestStayMarked)
     EXPECT_TRUE(marcadas().isEmpty());
     EXPECT_EQ(preco(10, 101, "precodesc"), "2");
     EXPECT_EQ(preco(10, 102, "precodesc"), "3");
+}
+
+// Closed with "Sim" to "Deseja salvar alterações antes de sair?" while the
+// save is not confirmed or a row fails: the screen stays open in edit with the rows left still marked; once
+// the fault is gone the same close writes them and closes.
+TEST_F(GravaTelaPreco, ClosingWithYesWhileARowFailsKeepsTheScreenInEdit)
+{
+    tdb.exec("create function t_falha() returns trigger language plpgsql as $$ begin "
+             "if new.estprocod = 101 then raise exception 'falha injetada'; end if; return new; end $$");
+    tdb.exec("create trigger t_falha before update on est for each row execute function t_falha()");
+    form->bbSel->Click();
+    altera({{"ARROZ", 10, "precodesc", "1"},
+            {"FEIJAO", 10, "precodesc", "2"},
+            {"FEIJAO", 10, "estcustoreal", "5"},
+            {"MILHO", 10, "precodesc", "3"}});
+    QPointer<TFormPreco> janela(form);
+    {
+        // "Sim" to the save, then "Não" to its confirmation: nothing saved,
+        // nothing closed.
+        kv::ModalScript script;
+        script.press("&Sim").press("&Não");
+        kv::guarded(form, [this] { form->Close(); });
+        EXPECT_EQ(script.shown().size(), 2u);
+    }
+    ASSERT_TRUE(janela);
+    ASSERT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->Editando());
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("&Sim");
+        kv::guarded(form, [this] { form->Close(); });
+        // The save's question and its confirmation; the failure goes to the
+        // application's handler.
+        ASSERT_EQ(script.shown().size(), 2u);
+        EXPECT_TRUE(script.shown()[1].text.contains("Tem certeza que deseja gravar essa precificação?"));
+    }
+    ASSERT_TRUE(janela);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->Editando());
+    EXPECT_EQ(marcadas(), (QStringList{"101/10", "102/10"}));
+
+    tdb.exec("drop trigger t_falha on est");
+    {
+        kv::ModalScript script;
+        script.press("&Sim").press("&Sim");
+        kv::guarded(form, [this] { form->Close(); });
+    }
+    EXPECT_EQ(preco(10, 102, "precodesc"), "3");
+    EXPECT_TRUE(!janela || !form->isVisible());
+    if (!janela)
+        form = nullptr;
 }
 
 TEST_F(GravaTelaPreco, TwoWorkstationsSavingTheSameNewRowEndAsOneAfterTheOther)
