@@ -504,10 +504,15 @@ void ItensEntrada::ConfereItemPedido()
     // An order line without a price gives nothing to compare the value with.
     if (q->FieldByName(QStringLiteral("pcivlun"))->IsNull())
         return;
+    // The order's unit values are per product packaging; the line's
+    // quantity counts the supplier's packagings, each of "Mult." of them.
+    const Decimal embalagens = quantidade * ValorDigitado(Painel.Mult, QStringLiteral("Mult."));
+    if (embalagens.sign() <= 0)
+        return;
     const Decimal pedido = (decimal(*q, "pcivlun") + decimal(*q, "pcivlunipi")).round(4, Rounding::HalfEven);
     const Decimal nota = (ValorDigitado(Painel.VlTotal, QStringLiteral("Vl. Total"))
                           + ValorDigitado(Painel.VlIPI, QStringLiteral("Valor IPI")))
-                             .divide(quantidade, 4, Rounding::HalfEven);
+                             .divide(embalagens, 4, Rounding::HalfEven);
     const auto texto = [&](const char *inicio, const Decimal &aceitavel) {
         return QString::fromUtf8(inicio) + QStringLiteral("\r\nValor no pedido: ") + TextoMilhar(pedido)
                + QStringLiteral("\r\nValor aceitável: ") + TextoMilhar(aceitavel)

@@ -74,11 +74,31 @@ void travaNotas(const kv::DadosConhecimentoFrete &d)
     }
 }
 
+// A stored bill saved again under the number, series, carrier and company
+// it had.
+bool mesmaIdentidade(const kv::DadosConhecimentoFrete &d)
+{
+    return !d.novo && d.numero == d.numeroAnterior && d.serie == d.serieAnterior &&
+           d.fornecedor == d.fornecedorAnterior && d.empresa == d.empresaAnterior;
+}
+
+// A bill whose identity or instalments changed gets a new title, the old
+// one cancelled; otherwise its title stays.
+bool refazTitulo(const kv::DadosConhecimentoFrete &d)
+{
+    return !mesmaIdentidade(d) || d.parcelasAlteradas;
+}
+
 // The checks of the form again, now that no other save of the company can
 // run between them and the writes.
 void confereDeNovo(const kv::DadosConhecimentoFrete &d)
 {
     kv::TravaConhecimentos(d.empresa);
+    // A title the screen saw open may have been settled since: cancelling it
+    // would reverse the payment.
+    if (!d.novo && refazTitulo(d))
+        kv::ConfereFinanceiroEmAberto(d.empresaAnterior, d.numeroAnterior, d.serieAnterior, d.fornecedorAnterior,
+                                      kv::MensagemGravacaoFinanceiroBaixado);
     if (d.novo) {
         if (kv::ExisteConhecimento(d.numero, d.serie, d.fornecedor, d.empresa, d.id))
             throw Exception(kv::MensagemConhecimentoExistente(false, d.numero, d.serie, d.fornecedor));
@@ -173,6 +193,17 @@ bool FinanceiroEmAberto(int empresa, int numero, const QString &serie, int forne
                            QVariantList{empresa, empresa, numero, serie, fornecedor});
 }
 
+void ConfereFinanceiroEmAberto(int empresa, int numero, const QString &serie, int fornecedor, const char *mensagem)
+{
+    AbreConsulta(QStringLiteral("select doccod from doc where docempparcod = :0 and doccod in (select cdedoccod from "
+                                "cde join cpr on cprcod = cdecprpgcprcod and cprempparcod = cdecprpgcprempparcod "
+                                "where cprempparcod = :1 and cprdocnum = :2 and cprdocserie = :3 and cprparcod = :4 "
+                                "and cprmodg = 'CT') order by doccod for update"),
+                 QVariantList{empresa, empresa, numero, serie, fornecedor});
+    if (!FinanceiroEmAberto(empresa, numero, serie, fornecedor))
+        throw Exception(QString::fromUtf8(mensagem));
+}
+
 void DesfazRateio(int id, int empresa)
 {
     using namespace gravacaoconhecimento;
@@ -233,14 +264,12 @@ void CancelaTituloAnterior(int numero, const QString &serie, int fornecedor, int
 void GeraFinanceiro(const DadosConhecimentoFrete &d)
 {
     using namespace gravacaoconhecimento;
-    const bool mesmaIdentidade = !d.novo && d.numero == d.numeroAnterior && d.serie == d.serieAnterior &&
-                                 d.fornecedor == d.fornecedorAnterior && d.empresa == d.empresaAnterior;
-    if (mesmaIdentidade && !d.parcelasAlteradas)
+    if (!refazTitulo(d))
         return;
     gravaParcelas(d);
     // The title of the identity the bill had before, too: left alone it
     // would stay payable beside the new one.
-    if (!d.novo && !mesmaIdentidade)
+    if (!d.novo && !mesmaIdentidade(d))
         CancelaTituloAnterior(d.numeroAnterior, d.serieAnterior, d.fornecedorAnterior, d.empresaAnterior);
     CancelaTituloAnterior(d.numero, d.serie, d.fornecedor, d.empresa);
 
@@ -395,6 +424,8 @@ void ExcluiConhecimentoFrete(int id, int empresa, int numero, const QString &ser
     TControleTransacao::IniciarTransacao(&dono);
     try {
         TravaConhecimentos(empresa);
+        // The screen's look at the title is older than this transaction.
+        ConfereFinanceiroEmAberto(empresa, numero, serie, fornecedor, MensagemExclusaoFinanceiroBaixado);
         // The undo reads the stored operation: before the row goes.
         DesfazRateio(id, empresa);
         ExecutaSQL(QStringLiteral("delete from cfrete where cfrete_id = :0"), id);

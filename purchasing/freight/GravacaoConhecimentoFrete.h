@@ -67,6 +67,17 @@ bool ExisteChaveConhecimento(const QString &chave, int empresa, int id);
 
 // The bill's title has no settled document.
 bool FinanceiroEmAberto(int empresa, int numero, const QString &serie, int fornecedor);
+inline const char *const MensagemExclusaoFinanceiroBaixado =
+    "Exclusão Rejeitada. O Financeiro desse Conhecimento de Frete já foi baixado!\r\nSe deseja realmente excluí-lo, "
+    "estorne as baixas do mesmo e tente novamente.";
+inline const char *const MensagemGravacaoFinanceiroBaixado =
+    "Gravação Rejeitada. O Financeiro desse Conhecimento de Frete já foi baixado!\r\nSe deseja realmente alterá-lo, "
+    "estorne as baixas do mesmo e tente novamente.";
+// Inside a transaction, before the title of that identity is cancelled: its
+// documents locked in code order, as the write-offs lock them, so that a
+// write-off under way elsewhere is waited for; then `mensagem` is raised
+// when one of them is settled.
+void ConfereFinanceiroEmAberto(int empresa, int numero, const QString &serie, int fornecedor, const char *mensagem);
 
 // The save, in one transaction: the company's lock and the checks again;
 // on an edit the previous links and apportionment undone; the row written

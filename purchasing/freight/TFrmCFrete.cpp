@@ -1050,9 +1050,7 @@ void TFrmCFrete::tbExcluirClick(TObject *)
     if (!QCFrete.Active() || QCFrete.IsEmpty())
         return;
     if (!FinanceiroEmAberto()) {
-        Mensagem(QStringLiteral("Exclusão Rejeitada. O Financeiro desse Conhecimento de Frete já foi baixado!\r\nSe "
-                                "deseja realmente excluí-lo, estorne as baixas do mesmo e tente novamente."),
-                 4);
+        Mensagem(QString::fromUtf8(kv::MensagemExclusaoFinanceiroBaixado), 4);
         return;
     }
     if (Mensagem(QStringLiteral("Tem certeza que deseja excluir esse Conhecimento de Frete?"), 1) != 6)

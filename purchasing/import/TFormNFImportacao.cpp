@@ -7,6 +7,7 @@
 #include "core/Mensagem.h"
 #include "core/PainelEdits.h"
 #include "core/RotinasCompartilhadas.h"
+#include "core/RotinasData.h"
 #include "core/RotinasDesktop.h"
 #include "core/RotinasForm.h"
 #include "core/RotinasNumero.h"
@@ -368,7 +369,7 @@ void TFormNFImportacao::DBEdit7Exit(TObject *Sender)
     TField *saida = nf.FieldByName(QStringLiteral("nfdtsai"));
     if (emissao->IsNull() || saida->IsNull())
         return;
-    if (saida->AsDateTime() < emissao->AsDateTime()) {
+    if (kv::SaidaAntesDaEmissao(emissao->AsDateTime(), saida->AsDateTime())) {
         Mensagem(QStringLiteral("A data de saída não pode ser anterior à data de emissão."), 4);
         kv::FocaSePossivel(DBEdit7);
         return;

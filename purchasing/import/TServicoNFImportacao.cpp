@@ -2,6 +2,7 @@
 
 #include "core/Decodificadores.h"
 #include "core/Mensagem.h"
+#include "core/RotinasData.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
@@ -187,7 +188,7 @@ void TServicoNFImportacao::Gravar(int conta, int centroCusto, const std::optiona
         throw Exception(QStringLiteral("Informe as condições de pagamento."));
     TField *emissao = nf.FieldByName(QStringLiteral("nfdtemi"));
     TField *saida = nf.FieldByName(QStringLiteral("nfdtsai"));
-    if (!saida->IsNull() && saida->AsDateTime() < emissao->AsDateTime())
+    if (!saida->IsNull() && kv::SaidaAntesDaEmissao(emissao->AsDateTime(), saida->AsDateTime()))
         throw TExcecaoDataSet(QStringLiteral("Data de emissão não pode ser posterior à data de saída."), emissao,
                               false);
     if (emissao->AsDateTime() > agora)

@@ -113,6 +113,14 @@ QString ValorImposto(const QString &base, const QString &aliquota)
     return (TextoParaValor(base) * TextoParaValor(aliquota) / Decimal(100)).format(u"#,##0.00");
 }
 
+QString SqlBuscaContasConsumo()
+{
+    return QStringLiteral("select servcod,servnfnum,servnfserie,servnfsubserie,servcliparcod,pardes,servvltotal from "
+                          "serv join par on servcliparcod = parcod join opnf on opnfcod = servopnfcod and opnfnat = 'E' "
+                          "and opnftopnfcod = 'SE' where pardes like :0 and servsta = 'FT' and servempparcod = :1 "
+                          "order by pardes");
+}
+
 QString ConfereVencimento(const QDate &emissao, const QDate &vencimento)
 {
     if (!emissao.isValid() || !vencimento.isValid() || emissao <= vencimento)

@@ -480,4 +480,74 @@ TEST_F(Frete, ASettledDocumentOfTheTitleClosesTheFinancialPart)
     EXPECT_TRUE(kv::FinanceiroEmAberto(10, 77, "1", 20));
 }
 
+// The screen looked at the title when the bill was shown; the finance
+// settles its document before the deletion or the save gets there. Neither
+// may cancel the title: that would reverse the payment.
+TEST_F(Frete, ATitleSettledSinceTheScreenLookedIsNeitherDeletedNorRebuilt)
+{
+    nota(900, 5001, "100", {{1, 12, "100", "1"}});
+    kv::DadosConhecimentoFrete d = conhecimento(1, 77, "30", {900});
+    parcelas(d, {{1, "30"}});
+    grava(d);
+    ASSERT_TRUE(kv::FinanceiroEmAberto(10, 77, "1", 21));
+    const auto titulo = [this] {
+        return noBanco("select string_agg(docsta || '/' || cprpgsta, ' ' order by doccod) from doc join cde on "
+                       "cdedoccod = doccod join cprpg on cprpgcprcod = cdecprpgcprcod and cprpgcod = cdecprpgcod");
+    };
+    const QString aberto = titulo();
+
+    // The finance workstation settles the document and has not committed
+    // when the deletion starts: the deletion waits for it, then refuses.
+    TDatabase financeiro;
+    financeiro.SetConnectionString(tdb.conninfo());
+    financeiro.Open();
+    financeiro.StartTransaction();
+    vuzov = &financeiro;
+    TControleTransacao::DefineDatabase(&financeiro);
+    ExecutaSQL(QStringLiteral("update doc set docsta = 'BA', docdsta = now()"));
+    vuzov = &db;
+    TControleTransacao::DefineDatabase(&db);
+    ASSERT_TRUE(financeiro.InTransaction());
+    std::thread baixa([&] {
+        kv::test::waitForLockWaiter(tdb);
+        financeiro.Commit();
+    });
+    QString recusa;
+    try {
+        kv::ExcluiConhecimentoFrete(1, 10, 77, "1", 21, QLatin1Char('E'));
+    } catch (const kv::BaseException &e) {
+        recusa = e.message();
+    }
+    baixa.join();
+    EXPECT_EQ(recusa, QString::fromUtf8(kv::MensagemExclusaoFinanceiroBaixado));
+    const QString baixado = QString(aberto).replace(QStringLiteral("LA/"), QStringLiteral("BA/"));
+    EXPECT_EQ(titulo(), baixado);
+    EXPECT_EQ(noBanco("select count(*) from cfrete"), "1");
+    EXPECT_EQ(vinculos(), "900>1");
+    EXPECT_EQ(itens(900), "1:30");
+
+    // A save that would rebuild the title (new instalments, or a new
+    // number) is refused alike; one that keeps it goes through.
+    kv::DadosConhecimentoFrete novasParcelas = edicao(d);
+    parcelas(novasParcelas, {{1, "20"}, {2, "10"}});
+    kv::DadosConhecimentoFrete novoNumero = edicao(d);
+    novoNumero.numero = 78;
+    for (const auto &e : {novasParcelas, novoNumero}) {
+        SCOPED_TRACE(e.numero);
+        try {
+            grava(e);
+            ADD_FAILURE() << "saved";
+        } catch (const kv::BaseException &x) {
+            EXPECT_EQ(x.message(), QString::fromUtf8(kv::MensagemGravacaoFinanceiroBaixado));
+        }
+        EXPECT_EQ(titulo(), baixado);
+        EXPECT_EQ(noBanco("select cfrete_conhecimento from cfrete"), "77");
+    }
+    kv::DadosConhecimentoFrete mesmoTitulo = edicao(d);
+    mesmoTitulo.total = Decimal::fromString(QStringLiteral("40"));
+    grava(mesmoTitulo);
+    EXPECT_EQ(titulo(), baixado);
+    EXPECT_EQ(itens(900), "1:40");
+}
+
 } // namespace

@@ -254,16 +254,20 @@ TEST_F(ItensEntradaTeste, TheChecksOfALineInTheirOrder)
 TEST_F(ItensEntradaTeste, UnitValuesWithinTheOrderTolerancesPassAndOthersAsk)
 {
     pedido(500);
-    // Order unit value 10.00; tolerances 5% below and 10% above.
+    // Rice is bought in bales of 6 packs: 60.00 a bale, 10.00 a pack, as
+    // the order's line stores it. The line's 10 bales are compared pack by
+    // pack; tolerances 5% below and 10% above.
+    tdb.exec("update pci set pciuvemult = 6, pcivl = 60 where pcipccod = 500");
     const struct {
         const char *valor;
         const char *pergunta;  // null: passes without a question
     } casos[] = {
-        {"95,00", nullptr},
-        {"110,00", nullptr},
-        {"94,90", "O valor do Item está abaixo da margem de fechamento!\nValor no pedido: 10,00\nValor aceitável: 9,50\n"
-                  "Valor na Nota  : 9,49\nDeseja continuar mesmo assim?"},
-        {"110,10", "O valor do Item está acima da margem de fechamento!\nValor no pedido: 10,00\nValor aceitável: 11,00\n"
+        {"600,00", nullptr},
+        {"570,00", nullptr},
+        {"660,00", nullptr},
+        {"569,40", "O valor do Item está abaixo da margem de fechamento!\nValor no pedido: 10,00\nValor aceitável: 9,50\n"
+                   "Valor na Nota  : 9,49\nDeseja continuar mesmo assim?"},
+        {"660,60", "O valor do Item está acima da margem de fechamento!\nValor no pedido: 10,00\nValor aceitável: 11,00\n"
                    "Valor na Nota  : 11,01\nDeseja continuar mesmo assim?"},
     };
     for (const auto &c : casos) {
@@ -291,7 +295,7 @@ TEST_F(ItensEntradaTeste, UnitValuesWithinTheOrderTolerancesPassAndOthersAsk)
     }
     // Yes goes on; an item not ordered and a quantity above the order ask too.
     entrada(2, 20, 500);
-    painel("110,10", "12");
+    painel("793,00", "12");
     {
         kv::ModalScript script;
         script.press("&Sim").press("&Sim");
