@@ -684,8 +684,10 @@ void TFrmCFrete::calculaImpostos(TObject *campo)
     if (!kv::EmEdicao(&QCFrete))
         return;
     const auto valor = [this](const char *c) { return QCFrete.FieldByName(QString::fromLatin1(c))->AsDecimal(); };
+    // A tax value is money: held to the cent, as the fiscal files and books
+    // that read the bill take it.
     const auto define = [this](const char *c, const kv::Decimal &v) {
-        QCFrete.FieldByName(QString::fromLatin1(c))->SetAsDecimal(v);
+        QCFrete.FieldByName(QString::fromLatin1(c))->SetAsDecimal(v.round(2, kv::Rounding::HalfEven));
     };
     if (campo == DBEditVICMS)
         define("cfrete_comp_vicms", valor("cfrete_comp_aliqicms").divide(100).multiply(valor("cfrete_comp_bcicms")));

@@ -188,7 +188,7 @@ void TServicoNFImportacao::Gravar(int conta, int centroCusto, const std::optiona
         throw Exception(QStringLiteral("Informe as condições de pagamento."));
     TField *emissao = nf.FieldByName(QStringLiteral("nfdtemi"));
     TField *saida = nf.FieldByName(QStringLiteral("nfdtsai"));
-    if (!saida->IsNull() && kv::SaidaAntesDaEmissao(emissao->AsDateTime(), saida->AsDateTime()))
+    if (kv::SaidaAntesDaEmissao(emissao->AsDateTime(), saida->AsDateTime()))
         throw TExcecaoDataSet(QStringLiteral("Data de emissão não pode ser posterior à data de saída."), emissao,
                               false);
     if (emissao->AsDateTime() > agora)

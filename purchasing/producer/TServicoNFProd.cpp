@@ -191,7 +191,7 @@ void TServicoNFProd::conferir()
         throw Exception(QStringLiteral("Informe os itens da nota fiscal."));
     const TField *emissao = nf.FieldByName(QStringLiteral("nfdemi"));
     const TField *saida = nf.FieldByName(QStringLiteral("nfdsai"));
-    if (!emissao->IsNull() && !saida->IsNull() && kv::SaidaAntesDaEmissao(emissao->AsDate(), saida->AsDate()))
+    if (kv::SaidaAntesDaEmissao(emissao->AsDate(), saida->AsDate()))
         throw Exception(QStringLiteral("Data de emissão não pode ser posterior à data de saída."));
 }
 

@@ -345,7 +345,9 @@ TEST_F(TelaFrete, DeletingAnOpenBillAsksAndUndoesIt)
     EXPECT_TRUE(f->QCFrete.IsEmpty());
 }
 
-TEST_F(TelaFrete, EnteringTheValueFieldsComputesTheTaxesUnrounded)
+// Each value is rate x base to the cent, halves to even (24.066 would be a
+// tax of fractions of a cent in the fiscal files).
+TEST_F(TelaFrete, EnteringTheValueFieldsComputesTheTaxesToTheCent)
 {
     abre(0);
     novo();
@@ -357,13 +359,13 @@ TEST_F(TelaFrete, EnteringTheValueFieldsComputesTheTaxesUnrounded)
     campo("cfrete_aliq_pis", "1,65");
     const auto valor = [this](const char *c) { return f->QCFrete.FieldByName(c)->AsDecimal().toString(); };
     f->DBEditVICMS->OnEnter(f->DBEditVICMS);
-    EXPECT_EQ(valor("cfrete_comp_vicms"), "24.066");
+    EXPECT_EQ(valor("cfrete_comp_vicms"), "24.07");
     EXPECT_EQ(valor("cfrete_vl_pis"), "0");
     f->DBEditVCofins->OnEnter(f->DBEditVCofins);
-    EXPECT_EQ(valor("cfrete_vl_cofins"), "7.60076");
+    EXPECT_EQ(valor("cfrete_vl_cofins"), "7.6");
     // Any other field entered makes the PIS value follow its rate and base.
     f->DBEditChave->OnEnter(f->DBEditChave);
-    EXPECT_EQ(valor("cfrete_vl_pis"), "1.650165");
+    EXPECT_EQ(valor("cfrete_vl_pis"), "1.65");
 }
 
 TEST_F(TelaFrete, AnInvoiceIsAddedOnlyWithItsNumberSeriesAndPartner)
