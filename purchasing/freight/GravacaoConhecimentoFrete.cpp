@@ -29,6 +29,20 @@ constexpr int kTravaConhecimento = 21130;
 
 const char *const kObservacaoDocumento = "Referente a Conhecimento de Transporte.";
 
+// The documents of every title of a bill's identity, its parameters from
+// `p` on: company, number, series, carrier. Found through the titles, never
+// by the number alone: a bill of another series or kind shares it.
+QString documentosDoTitulo(int p)
+{
+    return QStringLiteral("select cdedoccod from cde join cpr on cprcod = cdecprpgcprcod and cprempparcod = "
+                          "cdecprpgcprempparcod where cprempparcod = :%1 and cprdocnum = :%2 and cprdocserie = :%3 "
+                          "and cprparcod = :%4 and cprmodg = 'CT'")
+        .arg(p)
+        .arg(p + 1)
+        .arg(p + 2)
+        .arg(p + 3);
+}
+
 int inteiro(const TDataSet &ds, const char *campo)
 {
     return ds.FieldByName(QString::fromLatin1(campo))->AsInteger();
@@ -185,20 +199,16 @@ bool ExisteChaveConhecimento(const QString &chave, int empresa, int id)
 
 bool FinanceiroEmAberto(int empresa, int numero, const QString &serie, int fornecedor)
 {
-    return !ExisteRegistro(QStringLiteral("select doccod from doc join cde on cdedoccod = doccod join cpr on "
-                                          "cprcod = cdecprpgcprcod and cprempparcod = cdecprpgcprempparcod where "
-                                          "docempparcod = :0 and cprempparcod = :1 and cprdocnum = :2 and "
-                                          "cprdocserie = :3 and cprparcod = :4 and cprmodg = 'CT' and docsta in ") +
+    return !ExisteRegistro(QStringLiteral("select doccod from doc where docempparcod = :0 and doccod in (") +
+                               gravacaoconhecimento::documentosDoTitulo(1) + QStringLiteral(") and docsta in ") +
                                StatusDocumentoBaixado(),
                            QVariantList{empresa, empresa, numero, serie, fornecedor});
 }
 
 void ConfereFinanceiroEmAberto(int empresa, int numero, const QString &serie, int fornecedor, const char *mensagem)
 {
-    AbreConsulta(QStringLiteral("select doccod from doc where docempparcod = :0 and doccod in (select cdedoccod from "
-                                "cde join cpr on cprcod = cdecprpgcprcod and cprempparcod = cdecprpgcprempparcod "
-                                "where cprempparcod = :1 and cprdocnum = :2 and cprdocserie = :3 and cprparcod = :4 "
-                                "and cprmodg = 'CT') order by doccod for update"),
+    AbreConsulta(QStringLiteral("select doccod from doc where docempparcod = :0 and doccod in (") +
+                     gravacaoconhecimento::documentosDoTitulo(1) + QStringLiteral(") order by doccod for update"),
                  QVariantList{empresa, empresa, numero, serie, fornecedor});
     if (!FinanceiroEmAberto(empresa, numero, serie, fornecedor))
         throw Exception(QString::fromUtf8(mensagem));
@@ -430,16 +440,20 @@ void ExcluiConhecimentoFrete(int id, int empresa, int numero, const QString &ser
         DesfazRateio(id, empresa);
         ExecutaSQL(QStringLiteral("delete from cfrete where cfrete_id = :0"), id);
         ExecutaSQL(QStringLiteral("delete from cfpg where cfpg_cfrete_id = :0"), id);
-        // Only the documents of this bill's own title kind and carrier: the
-        // number alone is shared by documents of every other origin.
+        // Only the launched documents of this bill's own titles, of its
+        // title kind.
         const QString tipoTitulo = tipo == QLatin1Char('E') ? QStringLiteral("CPO") : QStringLiteral("CRO");
-        const QVariantList documento{empresa, QString::number(numero), tipoTitulo, fornecedor};
+        const QVariantList documento{empresa, empresa, numero, serie, fornecedor, tipoTitulo};
         ExecutaSQL(QStringLiteral("insert into docs (docsdocempparcod, docsdoccod, docsdocsta, docsd, docsfunparcod) "
                                   "select docempparcod, doccod, 'EX', now(), :0 from doc where docempparcod = :1 and "
-                                  "docnum = :2 and doctipo = :3 and docdevparcod = :4 and docsta = 'LA'"),
+                                  "doccod in (") +
+                       gravacaoconhecimento::documentosDoTitulo(2) +
+                       QStringLiteral(") and doctipo = :6 and docsta = 'LA'"),
                    QVariantList{CodigoUsuario} + documento);
-        ExecutaSQL(QStringLiteral("update doc set docsta = 'EX', docdsta = now() where docempparcod = :0 and docnum = "
-                                  ":1 and doctipo = :2 and docdevparcod = :3 and docsta = 'LA'"),
+        ExecutaSQL(QStringLiteral("update doc set docsta = 'EX', docdsta = now() where docempparcod = :0 and doccod "
+                                  "in (") +
+                       gravacaoconhecimento::documentosDoTitulo(1) +
+                       QStringLiteral(") and doctipo = :5 and docsta = 'LA'"),
                    documento);
         CancelaTituloAnterior(numero, serie, fornecedor, empresa);
         TControleTransacao::ConfirmarTransacao(&dono);

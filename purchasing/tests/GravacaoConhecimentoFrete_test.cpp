@@ -466,6 +466,33 @@ TEST_F(Frete, DeletingUndoesLinksFreightDocumentsAndTitle)
     EXPECT_EQ(noBanco("select string_agg(cprpgsta, '') from cprpg"), "X");
 }
 
+// The carrier's bill 77 of series 2 shares the number of the bill deleted:
+// its documents and title stay as they were.
+TEST_F(Frete, DeletingABillLeavesTheDocumentsOfTheCarriersBillOfAnotherSeries)
+{
+    nota(900, 5001, "100", {{1, 12, "100", "1"}});
+    nota(901, 5002, "100", {{2, 21, "100", "1"}});
+    kv::DadosConhecimentoFrete serie1 = conhecimento(1, 77, "30", {900});
+    parcelas(serie1, {{1, "30"}});
+    grava(serie1);
+    kv::DadosConhecimentoFrete serie2 = conhecimento(2, 77, "40", {901});
+    serie2.serie = QStringLiteral("2");
+    parcelas(serie2, {{1, "40"}});
+    grava(serie2);
+    const auto titulo = [this](const char *serie) {
+        return noBanco(QStringLiteral("select string_agg(docsta || '/' || cprpgsta, ' ') from doc join cde on "
+                                      "cdedoccod = doccod join cprpg on cprpgcprcod = cdecprpgcprcod and cprpgcod = "
+                                      "cdecprpgcod join cpr on cprcod = cprpgcprcod where cprdocserie = '%1'")
+                           .arg(QLatin1String(serie)));
+    };
+    const QString antes = titulo("2");
+    kv::ExcluiConhecimentoFrete(1, 10, 77, "1", 21, QLatin1Char('E'));
+    EXPECT_EQ(titulo("2"), antes);
+    EXPECT_TRUE(antes.startsWith(QLatin1String("LA/"))) << antes.toStdString();
+    EXPECT_EQ(titulo("1").split(' ').filter(QStringLiteral("LA/")), QStringList());
+    EXPECT_EQ(vinculos(), "901>2");
+}
+
 TEST_F(Frete, ASettledDocumentOfTheTitleClosesTheFinancialPart)
 {
     nota(900, 5001, "100", {{1, 12, "100", "1"}});
