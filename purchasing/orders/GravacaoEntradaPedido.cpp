@@ -329,8 +329,12 @@ EntradaGravada GravaEntradaPedido(const GravacaoEntradaPedido &g)
         RegistraStatusNF(r.numero, r.serie, parceiro, cab.value(QStringLiteral("nfsta")).toString(),
                          QStringLiteral("Nota Fiscal Lançada na Tela de Entrada de Nota com Pedido de Compra "), momento);
 
-        if (g.ControleLote)
+        if (g.ControleLote) {
             GravaLotes(g.Lotes, {r.numero, parceiro, empresa, r.nfcod, r.serie});
+            MovimentaLotesEntrada(r.nfcod, empresa, r.numero, g.Operacao.status, QStringLiteral("E"),
+                                  QStringLiteral("ENTRADA DE PEDIDO DE COMPRA"),
+                                  QStringLiteral("ALIMENTANDO LOTE - ENTRADA DE PEDIDO DE COMPRA"));
+        }
         recontaBloqueio(empresa, g.Itens);
         TControleTransacao::ConfirmarTransacao(&g);
     } catch (const EDBEngineError &e) {
@@ -510,7 +514,11 @@ void ExcluiEntradaPedido(const ChaveEntradaPedido &k, int pedido)
                                valores);
         }
 
-        // Lots: what the entry put in goes out again.
+        // Lots: what the entry put in goes out again, from the company's lot
+        // stock and from the lot.
+        MovimentaLotesEntrada(nfcod, k.empresa, k.numero, op.status, QStringLiteral("S"),
+                              QStringLiteral("ENTRADA DE PEDIDO DE COMPRA"),
+                              QStringLiteral("BAIXANDO LOTE - EXCLUSAO DE ENTRADA DE PEDIDO DE COMPRA"));
         auto ql = AbreConsulta(QStringLiteral("select nfiltqtde, nfiltuvemult, nfiltnumero, nfiltprocod from nfilote Where "
                                               "nfiltnfnum = :0 and nfiltnfserie = :1 and nfiltnfparcod = :2 and "
                                               "nfiltnfempparcod = :3"),

@@ -122,7 +122,14 @@ insert into lote (ltid, ltnumero, ltprocod, ltempparcod, ltestoque, ltqtdeentrad
                            "from cprpg) || ' ' || (select count(*) from doc) || ' ' || (select count(*) from cde) || ' ' || "
                            "(select count(*) from docs)")
                + " | " + q("select pcsta || ' ' || coalesce(pcqtdetitensent, 0) || ' ' || coalesce(pcvtent, 0)::numeric(10,2) "
-                           "from pc where pccod = 500");
+                           "from pc where pccod = 500")
+               + " | " + lotesEmpresa();
+    }
+    // The company's lot stock, by lot number.
+    QString lotesEmpresa()
+    {
+        return q("select string_agg(ltnumero || ':' || trim_scale(estloteqtde), ' ' order by ltnumero) from estlote "
+                 "join lote on lotecod = estlotelotecod where estloteempparcod = 10 and estloteqtde <> 0");
     }
 };
 
@@ -180,6 +187,10 @@ TEST_F(GravacaoPedido, TheSaveWritesEntryStockPayablesLotsAndClosesTheOrder)
     EXPECT_EQ(q("select string_agg(nfiltnumero || ' ' || nfiltqtde || 'x' || nfiltuvemult, ', ' order by nfiltnumero) "
                 "from nfilote where nfiltnfnum = 4711"),
               "NOVO 3x6, VELHO 2x6");
+    // ... and they are in the company's lot stock from this save on, so
+    // the release finds them there and a later lot correction moves only
+    // what it changes.
+    EXPECT_EQ(lotesEmpresa(), "NOVO:18 VELHO:12");
     // The order closed with every line's received quantity, the whole
     // order counted.
     EXPECT_EQ(q("select pcsta || ' ' || pcqtdetitensent || ' ' || pcvtent::numeric(10,2) || ' ' || pc_pcsobs from pc"),
