@@ -77,4 +77,9 @@ bool SaidaAntesDaEmissao(const QDateTime &emissao, const QDateTime &saida)
     return emissao.isValid() && saida.isValid() && SaidaAntesDaEmissao(emissao.date(), saida.date());
 }
 
+bool DataPosteriorAoDia(const QDateTime &data, const QDateTime &hoje)
+{
+    return data.isValid() && hoje.isValid() && data.date() > hoje.date();
+}
+
 } // namespace kv

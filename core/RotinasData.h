@@ -26,4 +26,10 @@ namespace kv {
 bool SaidaAntesDaEmissao(const QDate &emissao, const QDate &saida);
 bool SaidaAntesDaEmissao(const QDateTime &emissao, const QDateTime &saida);
 
+// Whether a document's date falls on a day after today's ("não pode ser
+// posterior à data atual"): by day, so that a date of today carrying a later
+// time of day, or compared with a registration time earlier today, is not
+// "after". An empty date on either side is never "after".
+bool DataPosteriorAoDia(const QDateTime &data, const QDateTime &hoje);
+
 } // namespace kv

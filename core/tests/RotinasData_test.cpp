@@ -98,4 +98,25 @@ TEST(RotinasData, SaidaAntesDaEmissaoComparesDaysAndLetsEmptyDatesPass)
     }
 }
 
+TEST(RotinasData, DataPosteriorAoDiaComparesDaysAndLetsEmptyDatesPass)
+{
+    const QDateTime agora(QDate(2026, 6, 14), QTime(10, 30));
+    const struct {
+        const char *caso;
+        QDateTime data, hoje;
+        bool posterior;
+    } casos[] = {
+        {"today, later in the day", QDateTime(QDate(2026, 6, 14), QTime(18, 0)), agora, false},
+        {"today at midnight", QDateTime(QDate(2026, 6, 14), QTime(0, 0)), agora, false},
+        {"tomorrow at midnight", QDateTime(QDate(2026, 6, 15), QTime(0, 0)), agora, true},
+        {"registered at 23:59, dated the same day", QDateTime(QDate(2026, 6, 14), QTime(23, 59, 59)),
+         QDateTime(QDate(2026, 6, 14), QTime(0, 1)), false},
+        {"yesterday", QDateTime(QDate(2026, 6, 13), QTime(23, 59)), agora, false},
+        {"empty date", QDateTime(), agora, false},
+        {"empty today", QDateTime(QDate(2026, 6, 15), QTime(0, 0)), QDateTime(), false},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(kv::DataPosteriorAoDia(c.data, c.hoje), c.posterior) << c.caso;
+}
+
 } // namespace

@@ -408,11 +408,33 @@ void RateiaFrete(const DadosConhecimentoFrete &d)
     }
 }
 
+QString RecusaEmpresaConhecimento(int empresaConhecimento)
+{
+    if (empresaConhecimento == CodigoEmpresa)
+        return {};
+    return QStringLiteral("Este Conhecimento de Frete é da empresa %1: ele só pode ser alterado ou excluído nessa "
+                          "empresa.")
+        .arg(empresaConhecimento);
+}
+
+void ConfereEmpresaConhecimento(int id)
+{
+    const QVariant empresa =
+        RetornaValor(QStringLiteral("select cfrete_empparcod from cfrete where cfrete_id = :0 for update"), id);
+    if (empresa.isNull())
+        throw Exception(QStringLiteral("Este Conhecimento de Frete não existe mais: outra estação já o excluiu."));
+    const QString recusa = RecusaEmpresaConhecimento(empresa.toInt());
+    if (!recusa.isEmpty())
+        throw Exception(recusa);
+}
+
 void GravaConhecimentoFrete(const DadosConhecimentoFrete &d, const std::function<void()> &gravaRegistro)
 {
     using namespace gravacaoconhecimento;
     TControleTransacao::IniciarTransacao(&d);
     try {
+        if (!d.novo)
+            ConfereEmpresaConhecimento(d.id);
         confereDeNovo(d);
         if (!d.novo)
             DesfazRateio(d.id, d.empresa);
@@ -433,6 +455,7 @@ void ExcluiConhecimentoFrete(int id, int empresa, int numero, const QString &ser
     const int dono = id;
     TControleTransacao::IniciarTransacao(&dono);
     try {
+        ConfereEmpresaConhecimento(id);
         TravaConhecimentos(empresa);
         // The screen's look at the title is older than this transaction.
         ConfereFinanceiroEmAberto(empresa, numero, serie, fornecedor, MensagemExclusaoFinanceiroBaixado);

@@ -65,6 +65,14 @@ void TravaConhecimentos(int empresa);
 // Another bill of the company has the key.
 bool ExisteChaveConhecimento(const QString &chave, int empresa, int id);
 
+// A bill is changed or deleted only in its own company's session (the
+// search lists every company's bills, and the screen shows any of them):
+// empty, or the refusal.
+QString RecusaEmpresaConhecimento(int empresaConhecimento);
+// Inside a transaction: the stored bill's row locked and its company asked
+// of the rule above; raises the refusal.
+void ConfereEmpresaConhecimento(int id);
+
 // The bill's title has no settled document.
 bool FinanceiroEmAberto(int empresa, int numero, const QString &serie, int fornecedor);
 inline const char *const MensagemExclusaoFinanceiroBaixado =

@@ -1022,9 +1022,18 @@ void TFrmCFrete::tbNovoClick(TObject *)
     PageControl1->SetActivePageIndex(0);
 }
 
+bool TFrmCFrete::recusaOutraEmpresa()
+{
+    const QString recusa = kv::RecusaEmpresaConhecimento(inteiro(QCFrete, "cfrete_empparcod"));
+    if (recusa.isEmpty())
+        return false;
+    Mensagem(recusa, 4);
+    return true;
+}
+
 void TFrmCFrete::tbAlterarClick(TObject *)
 {
-    if (QCFrete.IsEmpty())
+    if (QCFrete.IsEmpty() || recusaOutraEmpresa())
         return;
     QCFrete.Edit();
 }
@@ -1049,7 +1058,7 @@ void TFrmCFrete::tbGravarClick(TObject *)
 
 void TFrmCFrete::tbExcluirClick(TObject *)
 {
-    if (!QCFrete.Active() || QCFrete.IsEmpty())
+    if (!QCFrete.Active() || QCFrete.IsEmpty() || recusaOutraEmpresa())
         return;
     if (!FinanceiroEmAberto()) {
         Mensagem(QString::fromUtf8(kv::MensagemExclusaoFinanceiroBaixado), 4);

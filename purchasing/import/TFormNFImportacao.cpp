@@ -350,7 +350,7 @@ void TFormNFImportacao::DBEdit6Exit(TObject *Sender)
     TField *emissao = nf.FieldByName(QStringLiteral("nfdtemi"));
     if (emissao->IsNull())
         return;
-    if (emissao->AsDateTime() > nf.FieldByName(QStringLiteral("nfcadhorario"))->AsDateTime()) {
+    if (kv::DataPosteriorAoDia(emissao->AsDateTime(), nf.FieldByName(QStringLiteral("nfcadhorario"))->AsDateTime())) {
         Mensagem(QStringLiteral("A data de emissão não pode ser posterior à data atual."), 4);
         kv::FocaSePossivel(DBEdit6);
         return;
@@ -375,7 +375,7 @@ void TFormNFImportacao::DBEdit7Exit(TObject *Sender)
         return;
     }
     // Other kinds are refused a future exit date by the save.
-    if (saida->AsDateTime() > nf.FieldByName(QStringLiteral("nfcadhorario"))->AsDateTime()
+    if (kv::DataPosteriorAoDia(saida->AsDateTime(), nf.FieldByName(QStringLiteral("nfcadhorario"))->AsDateTime())
         && kv::TipoDaOperacao(inteiro("nfopnfcod")) == QLatin1String("EF")) {
         Mensagem(QStringLiteral("A data de saída não pode ser posterior à data atual."), 4);
         kv::FocaSePossivel(DBEdit7);

@@ -121,7 +121,7 @@ TFormEntrLote::TFormEntrLote(QWidget *parent) : TFormBase(parent)
             return;
         if (kv::SaidaAntesDaEmissao(d.value(1).toDateTime(), d.value(0).toDateTime()))
             Mensagem(QStringLiteral("A data de saída não pode ser anterior à data de emissão."), 4);
-        else if (d.value(0).toDateTime() > d.value(2).toDateTime())
+        else if (kv::DataPosteriorAoDia(d.value(0).toDateTime(), d.value(2).toDateTime()))
             Mensagem(QStringLiteral("A data de saída não pode ser posterior à data atual."), 4);
     };
     SetKeyPreview(true);

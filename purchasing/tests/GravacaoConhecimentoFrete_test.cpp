@@ -8,6 +8,7 @@
 
 #include "purchasing/freight/GravacaoConhecimentoFrete.h"
 
+#include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "core/TPoliticaCusto.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 namespace {
@@ -464,6 +466,41 @@ TEST_F(Frete, DeletingUndoesLinksFreightDocumentsAndTitle)
               noBanco("select string_agg(doccod || ':EX', ' ' order by doccod) from doc where doccod <> 9000"));
     EXPECT_EQ(noBanco("select docsta from doc where doccod = 9000"), "LA");
     EXPECT_EQ(noBanco("select string_agg(cprpgsta, '') from cprpg"), "X");
+}
+
+// The search lists every company's bills: one opened from another
+// company's session is neither changed nor deleted there, and nothing of it
+// moves.
+TEST_F(Frete, ABillOfAnotherCompanyIsNeitherChangedNorDeletedInThisOne)
+{
+    nota(900, 5001, "100", {{1, 12, "100", "1"}});
+    kv::DadosConhecimentoFrete d = conhecimento(1, 77, "30", {900});
+    parcelas(d, {{1, "30"}});
+    grava(d);
+    const auto estado = [this] {
+        return noBanco("select (select string_agg(cfrete_conhecimento || '/' || cfrete_comp_totalserv::numeric(10,2), "
+                       "' ') from cfrete) || ' ' || (select string_agg(docsta, '' order by doccod) from doc) || ' ' || "
+                       "(select string_agg(cprpgsta, '' order by cprpgcod) from cprpg)");
+    };
+    const QString antes = estado();
+    CodigoEmpresa = 30;
+    const QString recusa = "Este Conhecimento de Frete é da empresa 10: ele só pode ser alterado ou excluído nessa "
+                           "empresa.";
+    kv::DadosConhecimentoFrete e = edicao(d);
+    parcelas(e, {{1, "20"}, {2, "10"}});
+    for (const auto &tentativa : std::initializer_list<std::function<void()>>{
+             [&] { grava(e); }, [&] { kv::ExcluiConhecimentoFrete(1, 10, 77, "1", 21, QLatin1Char('E')); }}) {
+        QString mensagem;
+        try {
+            tentativa();
+        } catch (const Exception &x) {
+            mensagem = x.Message();
+        }
+        EXPECT_EQ(mensagem, recusa);
+        EXPECT_EQ(estado(), antes);
+    }
+    CodigoEmpresa = 10;
+    EXPECT_EQ(kv::RecusaEmpresaConhecimento(10), "");
 }
 
 // The carrier's bill 77 of series 2 shares the number of the bill deleted:

@@ -345,6 +345,31 @@ TEST_F(TelaFrete, DeletingAnOpenBillAsksAndUndoesIt)
     EXPECT_TRUE(f->QCFrete.IsEmpty());
 }
 
+// A bill of company 10, opened from company 30's session as the search's
+// choice opens it: shown, but "&Alterar" and "&Excluir" refuse.
+TEST_F(TelaFrete, ABillOpenedFromAnotherCompanysSessionIsNotChangedOrDeleted)
+{
+    abre(0);
+    novo();
+    ASSERT_EQ(grava(), "");
+    const int id = f->QCFrete.FieldByName("cfrete_id")->AsInteger();
+    CodigoEmpresa = 30;
+    f->AbreConhecimento(id);
+    ASSERT_EQ(f->QCFrete.FieldByName("cfrete_id")->AsInteger(), id);
+    const QString recusa = "Este Conhecimento de Frete é da empresa 10: ele só pode ser alterado ou excluído nessa "
+                           "empresa.";
+    for (TToolButton *botao : {f->tbAlterar, f->tbExcluir}) {
+        kv::ModalScript script;
+        script.press("&OK");
+        botao->Click();
+        ASSERT_EQ(script.shown().size(), 1u) << botao->objectName().toStdString();
+        EXPECT_EQ(script.shown()[0].text.section('\n', 1), recusa);
+        EXPECT_EQ(f->QCFrete.State(), dsBrowse);
+    }
+    EXPECT_EQ(noBanco("select count(*) from cfrete"), "1");
+    CodigoEmpresa = 10;
+}
+
 // Each value is rate x base to the cent, halves to even (24.066 would be a
 // tax of fractions of a cent in the fiscal files).
 TEST_F(TelaFrete, EnteringTheValueFieldsComputesTheTaxesToTheCent)

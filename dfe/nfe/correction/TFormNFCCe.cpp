@@ -629,7 +629,7 @@ void TFormCartaCorrecao::DBEditSaidaExit(TObject *)
     QString aviso;
     if (kv::SaidaAntesDaEmissao(emissao->AsDateTime(), saida->AsDateTime()))
         aviso = QStringLiteral("A data de saída não pode ser anterior à data de emissão.");
-    else if (saida->AsDateTime() > DataHoraServidor())
+    else if (kv::DataPosteriorAoDia(saida->AsDateTime(), DataHoraServidor()))
         aviso = QStringLiteral("A data de saída não pode ser posterior à data atual.");
     if (aviso.isEmpty())
         return;
