@@ -81,9 +81,9 @@ QString RecusaDatasManNF(const QDateTime &emissao, const QDateTime &saida, const
 {
     if (SaidaAntesDaEmissao(emissao, saida))
         return QStringLiteral("Data de emissão não pode ser posterior à data de saída.");
-    if (emissao.isValid() && emissao > agora)
+    if (DataPosteriorAoDia(emissao, agora))
         return QStringLiteral("Data de emissão não pode ser posterior à data atual.");
-    if (saida.isValid() && saida > agora)
+    if (DataPosteriorAoDia(saida, agora))
         return QStringLiteral("A data de saída não pode ser posterior à data atual.");
     return {};
 }
