@@ -498,7 +498,14 @@ void ItensEntrada::ConfereItemPedido()
     }
     const Decimal quantidade = ValorDigitado(Painel.Qtde, QStringLiteral("Qtde."));
     const Decimal pedida = decimal(*q, "pciqtde");
-    if (quantidade > pedida)
+    // The line may come in another packaging than the order's: the two are
+    // compared in product units, each quantity times its own multiplier
+    // (an order line without one compares quantities).
+    const Decimal multLinha = ValorDigitado(Painel.Mult, QStringLiteral("Mult."));
+    const Decimal multPedido = decimal(*q, "pciuvemult");
+    const bool excede = multLinha.sign() > 0 && multPedido.sign() > 0 ? quantidade * multLinha > pedida * multPedido
+                                                                       : quantidade > pedida;
+    if (excede)
         confirmaOuCancela(QStringLiteral("Este item excede a quantidade pedida:") + pedida.format(u"#,##0"),
                           CampoItemEntrada::Qtde);
     // An order line without a price gives nothing to compare the value with.
@@ -506,7 +513,7 @@ void ItensEntrada::ConfereItemPedido()
         return;
     // The order's unit values are per product packaging; the line's
     // quantity counts the supplier's packagings, each of "Mult." of them.
-    const Decimal embalagens = quantidade * ValorDigitado(Painel.Mult, QStringLiteral("Mult."));
+    const Decimal embalagens = quantidade * multLinha;
     if (embalagens.sign() <= 0)
         return;
     const Decimal pedido = (decimal(*q, "pcivlun") + decimal(*q, "pcivlunipi")).round(4, Rounding::HalfEven);

@@ -157,11 +157,14 @@ void GravaLotesEntrada(int nfcod, const QList<TNFILote> &anteriores, const QList
             else
                 it->second = l;
         }
+        QList<std::pair<int, int>> movidos; // product, lot
         for (const auto &d : std::as_const(diferencas)) {
             const TNFILote &antes = d.first, &depois = d.second;
             const auto move = [&](const char *funcao, const Decimal &de, const Decimal &para) {
                 if (para == de)
                     return;
+                if (!movidos.contains({depois.produto, depois.lote}))
+                    movidos.append({depois.produto, depois.lote});
                 const bool entra = para > de;
                 movimentaLote(funcao, depois, entra ? QStringLiteral("E") : QStringLiteral("S"), status,
                               entra ? para - de : de - para,
@@ -172,18 +175,18 @@ void GravaLotesEntrada(int nfcod, const QList<TNFILote> &anteriores, const QList
             move("f_insert_estlotemv", antes.qtde, depois.qtde);
             move("f_insert_estlotependmv", antes.qtdePend, depois.qtdePend);
         }
-        for (const auto &d : std::as_const(diferencas)) {
-            const TNFILote &depois = d.second;
-            // The rows just moved are held by this transaction.
+        for (const auto &[produto, lote] : std::as_const(movidos)) {
+            // The lots moved are held by this transaction; a lot the save
+            // does not move is not its question.
             const auto negativo = AbreConsulta(
                 QStringLiteral("select estloteqtde, estloteqtdepend from estlote where estloteempparcod = :0 and "
                                "estloteprocod = :1 and estlotelotecod = :2 and (estloteqtde < 0 or estloteqtdepend < 0)"),
-                QVariantList{empresa, depois.produto, depois.lote});
+                QVariantList{empresa, produto, lote});
             if (!negativo->IsEmpty())
                 throw Exception(QStringLiteral("O lote %1 do produto %2 ficaria com estoque negativo na empresa "
                                                "(%3, pendente %4): a quantidade já saiu do lote. Gravação cancelada.")
-                                    .arg(depois.lote)
-                                    .arg(depois.produto)
+                                    .arg(lote)
+                                    .arg(produto)
                                     .arg(decimalLote(*negativo, "estloteqtde").format(u"#,##0.00"))
                                     .arg(decimalLote(*negativo, "estloteqtdepend").format(u"#,##0.00")));
         }

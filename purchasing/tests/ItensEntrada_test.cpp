@@ -251,6 +251,43 @@ TEST_F(ItensEntradaTeste, TheChecksOfALineInTheirOrder)
     EXPECT_EQ(regras->Painel.Desc, "1,50");
 }
 
+// Rice is ordered as 10 bales of 6 packs: a line in packs (Mult 1) or in
+// bales is compared with the order pack by pack.
+TEST_F(ItensEntradaTeste, TheQuantityIsComparedWithTheOrderInProductUnits)
+{
+    pedido(500);
+    tdb.exec("update pci set pciuvemult = 6, pcivl = 60 where pcipccod = 500");
+    const struct {
+        const char *quantidade, *mult, *valor;
+        bool pergunta;
+    } casos[] = {
+        {"10", "6", "600,00", false}, {"30", "1", "300,00", false}, {"60", "1", "600,00", false},
+        {"11", "6", "660,00", true},  {"61", "1", "610,00", true},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.quantidade) + " x " + c.mult);
+        entrada(2, 20, 500);
+        painel(c.valor, c.quantidade);
+        regras->Painel.Mult = QString::fromLatin1(c.mult);
+        kv::ModalScript script;
+        if (c.pergunta) {
+            script.press("&Não");
+            try {
+                regras->ConfereItemPedido();
+                ADD_FAILURE() << "no question";
+            } catch (const kv::ERecusaItemEntrada &e) {
+                EXPECT_EQ(e.Campo(), CampoItemEntrada::Qtde);
+            }
+            ASSERT_EQ(script.shown().size(), 1u);
+            EXPECT_TRUE(corpo(script.last()).startsWith("Este item excede a quantidade pedida:10"))
+                << corpo(script.last()).toStdString();
+        } else {
+            EXPECT_NO_THROW(regras->ConfereItemPedido());
+            EXPECT_TRUE(script.shown().empty());
+        }
+    }
+}
+
 TEST_F(ItensEntradaTeste, UnitValuesWithinTheOrderTolerancesPassAndOthersAsk)
 {
     pedido(500);

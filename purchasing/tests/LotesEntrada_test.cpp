@@ -138,6 +138,16 @@ INSTANTIATE_TEST_SUITE_P(
                          "quantidade já saiu do lote. Gravação cancelada."}),
     [](const ::testing::TestParamInfo<CasoLoteNegativo> &i) { return std::string(i.param.nome); });
 
+// A lot the correction leaves as it was is not its question, whatever its
+// stock.
+TEST_F(LotesEntrada, ALotLeftAsItWasIsNotChecked)
+{
+    tdb.exec("update estlote set estloteqtde = -6 where estlotelotecod = 1");
+    kv::GravaLotesEntrada(200, kv::CarregarLotesAnteriores(200), {lote(1, "6"), lote(3, "4")}, 101);
+    EXPECT_EQ(estoque(), "1:-6.00/0.00 2:0.00/0.00 3:24.00/0.00");
+    EXPECT_EQ(linhas(), "1:6.00/0.00 3:4.00/0.00");
+}
+
 // Workstation B sells 20 of lot 2's 24 units while the correction moves
 // lot 2 into lot 3: the correction waits for the lot's row and then finds
 // too little in it.
