@@ -140,6 +140,16 @@ void GravaLotesEntrada(int nfcod, const QList<TNFILote> &anteriores, const QList
         const int empresa = nf->FieldByName(QStringLiteral("nfempparcod"))->AsInteger();
         const int numero = nf->FieldByName(QStringLiteral("nfnum"))->AsInteger();
         const QString status = nf->FieldByName(QStringLiteral("opnfsta"))->AsString().trimmed();
+        // An entry received from its purchase orders put its lots into the
+        // lots' own totals too (its lot rows carry the lot's number): what a
+        // correction changes moves those totals as well, so the entry's
+        // deletion, which takes its rows as they stand out of them, gives
+        // back exactly what came in.
+        const bool noTotalDoLote =
+            RetornaValor(QStringLiteral("select exists (select 1 from nfilote where nfilotenfcod = :0 and "
+                                        "nfiltnumero is not null)"),
+                         nfcod)
+                .toBool();
         // The entry's lot rows are in lot stock since they were written:
         // only what changed moves, lot by lot in key order, and no lot of
         // the company is left below zero.
@@ -174,6 +184,13 @@ void GravaLotesEntrada(int nfcod, const QList<TNFILote> &anteriores, const QList
             };
             move("f_insert_estlotemv", antes.qtde, depois.qtde);
             move("f_insert_estlotependmv", antes.qtdePend, depois.qtdePend);
+            if (noTotalDoLote && depois.qtde != antes.qtde) {
+                const Decimal unidades = (depois.qtde - antes.qtde) * depois.mult;
+                ExecutaSQL(QStringLiteral("update lote set ltestoque = coalesce(ltestoque, 0) + cast(:0 as numeric), "
+                                          "ltqtdeentrada = coalesce(ltqtdeentrada, 0) + cast(:1 as numeric) where "
+                                          "lotecod = :2"),
+                           QVariantList{unidades.toString(), unidades.toString(), depois.lote});
+            }
         }
         for (const auto &[produto, lote] : std::as_const(movidos)) {
             // The lots moved are held by this transaction; a lot the save

@@ -16,6 +16,7 @@
 #include "purchasing/orders/GravacaoEntradaPedido.h"
 #include "purchasing/orders/RelatorioXMLPedido.h"
 #include "purchasing/orders/TFormNFPedCompra.h"
+#include "purchasing/returns/LotesEntrada.h"
 #include "purchasing/tests/ApoioEntrada.h"
 #include "shell/RegistroTelas.h"
 #include "tests/support/ImpressaoRave.h"
@@ -267,6 +268,46 @@ TEST_F(GravacaoPedido, DeletionReversesEverythingTheSaveDidAndReopensTheOrder)
     EXPECT_EQ(q("select estcre::numeric(10,2) || ' ' || estcustoant::numeric(10,2) || ' ' || coalesce(est_uenfnum::text, "
                 "'-') || ' ' || estqtdeue::numeric(10,2) from est where estprocod = 1"),
               "0.00 0.00 - 0.00");
+}
+
+// The rice's lots corrected after the save (VELHO taken out, NOVO from 3 to
+// 4 packs of 6, OUTRO added with 1): the lots' own totals follow the
+// correction as the company's lot stock does, and the deletion gives both
+// back to where they were.
+TEST_F(GravacaoPedido, ACorrectedEntryGivesItsLotsTotalsBackOnDeletion)
+{
+    tdb.exec("insert into lote (ltid, ltnumero, ltprocod, ltempparcod, ltestoque, ltqtdeentrada) values "
+             "(902, 'OUTRO', 1, 10, 0, 0)");
+    const QString antes = estado();
+    preparaEntrada();
+    ASSERT_TRUE(grava());
+    const int nfcod = q("select nfcod from nf").toInt();
+    const QList<TNFILote> anteriores = kv::CarregarLotesAnteriores(nfcod);
+    ASSERT_EQ(anteriores.size(), 2);
+    QList<TNFILote> atuais;
+    for (TNFILote l : anteriores) {
+        if (l.lote == 900)
+            continue;
+        l.qtde = Decimal(4);
+        atuais << l;
+        l.lote = 902;
+        l.qtde = Decimal(1);
+        atuais << l;
+    }
+    kv::GravaLotesEntrada(nfcod, anteriores, atuais, 1);
+    EXPECT_EQ(q("select string_agg(ltnumero || ' ' || trim_scale(ltestoque) || '/' || trim_scale(ltqtdeentrada), ', ' "
+                "order by ltnumero) from lote"),
+              "NOVO 24/24, OUTRO 6/6, VELHO 12/12");
+    EXPECT_EQ(lotesEmpresa(), "NOVO:24 OUTRO:6");
+    {
+        kv::ModalScript script;
+        script.press("&Sim");
+        script.press("&OK");
+        f->tbExcluirClick();
+        EXPECT_EQ(script.last().text.section('\n', 1), "Nota Excluída.");
+    }
+    EXPECT_EQ(estado(), antes);
+    EXPECT_EQ(q("select trim_scale(ltestoque) || '/' || trim_scale(ltqtdeentrada) from lote where ltid = 902"), "0/0");
 }
 
 // The entry's stock moves by movements that name it, its blocked stock is

@@ -486,13 +486,15 @@ struct ValidacaoPedido : ItensEntradaTeste {
     }
 };
 
+// The order line has no multiplier: the lines below come in packs of one.
 TEST_F(ValidacaoPedido, ALineDifferingOnlyInQuantityIsListedAndTheEntryAgrees)
 {
     entrada(2, 20, 500);
-    painel("100", "12");
+    painel("120", "12");
+    regras->Painel.Mult = QStringLiteral("1");
     {
         kv::ModalScript script;
-        script.press("&Sim").press("&Sim");  // the quantity above the order, the unit value below
+        script.press("&Sim");  // the quantity above the order
         ASSERT_TRUE(regras->IncluiItem());
     }
     parcela(1, "100", QDate(2026, 7, 5));
@@ -508,12 +510,14 @@ TEST_F(ValidacaoPedido, PendenciesAreCountedAndTheUserDecides)
 {
     entrada(2, 20, 500);
     painel("90");
+    regras->Painel.Mult = QStringLiteral("1");
     {
         kv::ModalScript script;
         script.press("&Sim");  // below the tolerance
         ASSERT_TRUE(regras->IncluiItem());
     }
     painel("50", "5", "2", "21");
+    regras->Painel.Mult = QStringLiteral("1");
     {
         kv::ModalScript script;
         script.press("&Sim");  // not ordered
@@ -555,6 +559,52 @@ TEST_F(ValidacaoPedido, PendenciesAreCountedAndTheUserDecides)
     entrada(1);
     EXPECT_FALSE(regras->ValidaEntradaPedido(nullptr));
     EXPECT_TRUE(regras->Validacao.isEmpty());
+}
+
+// Rice ordered as 5 bales of 36 at 1.00 a pack (180.00), received in
+// packs of 6: the listing asks the rule of the line on the panel, product
+// units and the value per pack within the tolerances (5 % below, 10 %
+// above), and shows the order's value of the units received.
+TEST_F(ValidacaoPedido, TheListingComparesInProductUnitsAndValuesPerPack)
+{
+    tdb.exec("update pci set pciqtde = 5, pciuvemult = 36, pcivl = 36, pcivlun = 1 where pcipccod = 500");
+    tdb.exec("update pcpg set pcpgvl = 180 where pcpgpccod = 500");
+    const struct {
+        const char *quantidade, *mult, *valor;
+        QStringList linhas;  // between the title and the verdict
+        bool confere;
+    } casos[] = {
+        {"30", "6", "180,00", {}, true},
+        {"5", "36", "180,00", {}, true},
+        {"30", "6", "185,40", {}, true},  // 1.03 a pack
+        {"20", "6", "120,00", {"* ARROZ: qtde de entrada (120) difere da qtde pedida (180)"}, true},
+        {"31", "6", "186,00", {"* ARROZ: qtde de entrada (186) difere da qtde pedida (180)"}, true},
+        {"30", "6", "162,00", {"* ARROZ: valor de entrada (162,00) difere do valor pedido (180,00)"}, false},
+        {"20", "6", "132,60", {"* ARROZ: qtde de entrada (120) difere da qtde pedida (180)",
+                               "* ARROZ: valor de entrada (132,60) difere do valor pedido (120,00)"}, false},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.quantidade) + " x " + c.mult + " for " + c.valor);
+        entrada(2, 20, 500);
+        painel(c.valor, c.quantidade);
+        regras->Painel.Mult = QString::fromLatin1(c.mult);
+        {
+            kv::ModalScript script;
+            script.press("&Sim").press("&Sim");
+            ASSERT_TRUE(regras->IncluiItem());
+        }
+        parcelas.Close();
+        parcelas.Open();
+        parcela(1, "180", QDate(2026, 7, 1));
+        kv::ModalScript script;
+        script.press("&Não");
+        EXPECT_EQ(regras->ValidaEntradaPedido(&parcelas), c.confere);
+        QStringList esperado{"--* VALIDAÇÃO DA ENTRADA COM O PEDIDO DE COMPRA", ""};
+        esperado << c.linhas << ""
+                 << (c.confere ? QStringLiteral("ENTRADA CONFERE COM PEDIDO DE COMPRA!")
+                               : QStringLiteral("ENTRADA PENDENTE! (1 pendência(s))"));
+        EXPECT_EQ(regras->Validacao, esperado);
+    }
 }
 
 } // namespace
