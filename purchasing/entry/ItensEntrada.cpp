@@ -723,8 +723,8 @@ bool ItensEntrada::ValidaEntradaPedido(TDataSet *parcelas)
         QStringLiteral("select pcipccod, pciprocod, prodes, pciuvecod, pciuvedes, pciuveun, pciuvemult, pciqtde, "
                        "f_arredonda((pciqtde*pcivl),2) as pcivl, pcipercdesc, pcivldesc, pcipercipi, pcivlipi, "
                        "pciperccredicms, pcivlcredicms, pcipercst, pcivlst, pcipercfrete, pcivlfrete, "
-                       "pcipercoutrasdesp, pcivloutrasdesp, pcivlun, pcivlunipi, SUM(pcivl) OVER (ORDER BY 1) as vltotal from pc "
-                       "join pci on pccod=pcipccod join pro on pciprocod=procod where pccod=:0"),
+                       "pcipercoutrasdesp, pcivloutrasdesp, pcivlun, pcivlunipi, SUM(pcivl) OVER (ORDER BY 1) as "
+                       "vltotal from pc join pci on pccod=pcipccod join pro on pciprocod=procod where pccod=:0"),
         PedidoCompra());
     if (pedido->IsEmpty()) {
         Mensagem(QStringLiteral("Pedido informado não possui itens!"), 8);
