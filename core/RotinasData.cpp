@@ -64,3 +64,22 @@ int DiasDoMes(int mes, int ano)
         return 30;
     }
 }
+
+namespace kv {
+
+bool SaidaAntesDaEmissao(const QDate &emissao, const QDate &saida)
+{
+    return emissao.isValid() && saida.isValid() && saida < emissao;
+}
+
+bool SaidaAntesDaEmissao(const QDateTime &emissao, const QDateTime &saida)
+{
+    return emissao.isValid() && saida.isValid() && SaidaAntesDaEmissao(emissao.date(), saida.date());
+}
+
+bool DataPosteriorAoDia(const QDateTime &data, const QDateTime &hoje)
+{
+    return data.isValid() && hoje.isValid() && data.date() > hoje.date();
+}
+
+} // namespace kv

@@ -1,6 +1,7 @@
 #include "stock/TransferenciaEstoque.h"
 
 #include "core/QuantidadeLote.h"
+#include "core/RotinasData.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
@@ -511,7 +512,7 @@ TransferenciaGravada TTransferenciaEstoque::Grava(int usuario, const std::functi
     const QDateTime agora = DataHoraServidor();
     const QDateTime emissao = c.emissao.isValid() ? c.emissao : agora;
     const QDateTime saida = c.saida.isValid() ? c.saida : agora;
-    if (saida < emissao)
+    if (SaidaAntesDaEmissao(emissao, saida))
         throw Exception(txt("Data de emissão não pode ser posterior à data de saída."));
     if (emissao > agora)
         throw Exception(txt("Data de emissão não pode ser posterior à data atual."));

@@ -75,4 +75,48 @@ TEST(RotinasData, DiasDoMesTakesEveryFourthYearAsLeap)
     EXPECT_EQ(DiasDoMes(12, 2026), 31);
 }
 
+TEST(RotinasData, SaidaAntesDaEmissaoComparesDaysAndLetsEmptyDatesPass)
+{
+    const QDateTime emissao(QDate(2026, 6, 14), QTime(10, 30));
+    const struct {
+        const char *caso;
+        QDateTime emissao, saida;
+        bool antes;
+    } casos[] = {
+        {"same day at midnight, issued later that day", emissao, QDateTime(QDate(2026, 6, 14), QTime(0, 0)), false},
+        {"same day, later", emissao, QDateTime(QDate(2026, 6, 14), QTime(18, 0)), false},
+        {"the day before at 23:59", emissao, QDateTime(QDate(2026, 6, 13), QTime(23, 59)), true},
+        {"the next day", emissao, QDateTime(QDate(2026, 6, 15), QTime(0, 0)), false},
+        {"issued at 23:59, exit the next morning", QDateTime(QDate(2026, 6, 14), QTime(23, 59)),
+         QDateTime(QDate(2026, 6, 15), QTime(0, 1)), false},
+        {"empty exit", emissao, QDateTime(), false},
+        {"empty issue date", QDateTime(), QDateTime(QDate(2026, 6, 1), QTime(0, 0)), false},
+    };
+    for (const auto &c : casos) {
+        EXPECT_EQ(kv::SaidaAntesDaEmissao(c.emissao, c.saida), c.antes) << c.caso;
+        EXPECT_EQ(kv::SaidaAntesDaEmissao(c.emissao.date(), c.saida.date()), c.antes) << c.caso << " (days)";
+    }
+}
+
+TEST(RotinasData, DataPosteriorAoDiaComparesDaysAndLetsEmptyDatesPass)
+{
+    const QDateTime agora(QDate(2026, 6, 14), QTime(10, 30));
+    const struct {
+        const char *caso;
+        QDateTime data, hoje;
+        bool posterior;
+    } casos[] = {
+        {"today, later in the day", QDateTime(QDate(2026, 6, 14), QTime(18, 0)), agora, false},
+        {"today at midnight", QDateTime(QDate(2026, 6, 14), QTime(0, 0)), agora, false},
+        {"tomorrow at midnight", QDateTime(QDate(2026, 6, 15), QTime(0, 0)), agora, true},
+        {"registered at 23:59, dated the same day", QDateTime(QDate(2026, 6, 14), QTime(23, 59, 59)),
+         QDateTime(QDate(2026, 6, 14), QTime(0, 1)), false},
+        {"yesterday", QDateTime(QDate(2026, 6, 13), QTime(23, 59)), agora, false},
+        {"empty date", QDateTime(), agora, false},
+        {"empty today", QDateTime(QDate(2026, 6, 15), QTime(0, 0)), QDateTime(), false},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(kv::DataPosteriorAoDia(c.data, c.hoje), c.posterior) << c.caso;
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/FiltrosTecla.h"
 #include "core/Mensagem.h"
 #include "core/Privilegios.h"
+#include "core/RotinasData.h"
 #include "core/RotinasDominio.h"
 #include "core/RotinasForm.h"
 #include "core/Sessao.h"
@@ -404,7 +405,7 @@ void TFormManNFSai::DBEdit7Exit(TObject *)
         return;
     TField *emissao = QueryNF.FieldByName(QStringLiteral("nfdtemi"));
     TField *saida = QueryNF.FieldByName(QStringLiteral("nfdtsai"));
-    if (!emissao->IsNull() && !saida->IsNull() && emissao->AsDateTime() > saida->AsDateTime()) {
+    if (kv::SaidaAntesDaEmissao(emissao->AsDateTime(), saida->AsDateTime())) {
         Mensagem(QStringLiteral("A data de saída não pode ser anterior à data de emissão."), 4);
         DBEdit7->SetFocus();
     }

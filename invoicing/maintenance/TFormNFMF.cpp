@@ -479,7 +479,7 @@ void TFormNFMF::DBEdit7Exit(TObject *)
         return;
     const QDate saida = campoDe(m.QueryNFMF, "nfdsai")->AsDate();
     QString aviso;
-    if (saida < campoDe(m.QueryNFMF, "nfdemi")->AsDate())
+    if (kv::SaidaAntesDaEmissao(campoDe(m.QueryNFMF, "nfdemi")->AsDate(), saida))
         aviso = QStringLiteral("A data de saída não pode ser anterior à data de emissão.");
     else if (saida > campoDe(m.QueryNFMF, "nfdlan")->AsDateTime().date())
         aviso = QStringLiteral("A data de saída não pode ser posterior à data atual.");

@@ -509,7 +509,7 @@ void TFormNFDev::ConfereDataSaida()
         return;
     const QDate saida = QDate::fromString(DBEdit8->Text(), QStringLiteral("dd/MM/yyyy"));
     QString aviso;
-    if (saida < m_emissao.date())
+    if (kv::SaidaAntesDaEmissao(m_emissao.date(), saida))
         aviso = QStringLiteral("A data de saída não pode ser anterior à data de emissão.");
     else if (m_cadastro.isValid() && QDateTime(saida, QTime(0, 0)) > m_cadastro)
         aviso = QStringLiteral("A data de saída não pode ser posterior à data atual.");

@@ -1,5 +1,6 @@
 #include "purchasing/entry/CabecalhoEntrada.h"
 
+#include "core/RotinasData.h"
 #include "core/SqlHelpers.h"
 #include "platform/db/Exceptions.h"
 #include "platform/db/TDataSet.h"
@@ -80,7 +81,7 @@ QString AvisoDataSaida(const QDateTime &emissao, const QDateTime &saida, const Q
 {
     if (!emissao.isValid() || !saida.isValid())
         return QString();
-    if (emissao > saida)
+    if (SaidaAntesDaEmissao(emissao, saida))
         return QStringLiteral("A data de saída não pode ser anterior à data de emissão.");
     if (lancamento.isValid() && saida > lancamento && tipoOperacao.trimmed() != QLatin1String("EF"))
         return QStringLiteral("A data de saída não pode ser posterior à data atual.");

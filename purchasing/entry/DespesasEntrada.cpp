@@ -219,7 +219,7 @@ bool DespesasEntrada::ValidaDespesa()
         *d.data = QDate::fromString(texto, QStringLiteral("dd/MM/yyyy"));
     }
     m_lancamento = DataHoraServidor();
-    if (emissao > saida)
+    if (SaidaAntesDaEmissao(emissao, saida))
         return recusa("A data de emissão não pode ser posterior à data de saída.", C::Emissao);
     if (emissao > m_lancamento.date())
         return recusa("A data de emissão não pode ser posterior à data atual.", C::Emissao);

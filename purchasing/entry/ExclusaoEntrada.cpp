@@ -33,30 +33,37 @@ const char *const kLote = "select f_insert_estlotemv(:0, :1, :2, cast(:3 as text
 
 namespace kv {
 
-void BaixaLotesEntrada(const ExclusaoEntrada &e)
+void MovimentaLotesEntrada(int nfcod, int empresa, int numero, const QString &status, const QString &natureza,
+                           const QString &rotina, const QString &historico)
 {
     using namespace exclusaoentrada;
     const auto lotes = AbreConsulta(QStringLiteral("select * from nfilote where nfilotenfcod = :0 order by "
-                                                   "nfiloteprocod, nfilotelotecod"),
-                                    e.nfcod);
+                                                   "nfiloteprocod, nfilotelotecod, nfiloteuvecod"),
+                                    nfcod);
     for (; !lotes->Eof(); lotes->Next()) {
         const auto movimento = [&](const char *funcao, const Decimal &quantidade) {
             ExecutaSQL(QString::fromLatin1(kLote).replace(QStringLiteral("f_insert_estlotemv"),
                                                           QString::fromLatin1(funcao)),
-                       QVariantList{e.empresa, kv::InteiroCampo(*lotes, "nfiloteprocod"),
+                       QVariantList{empresa, kv::InteiroCampo(*lotes, "nfiloteprocod"),
                                     kv::InteiroCampo(*lotes, "nfiloteuvecod"),
                                     kv::TextoCampo(*lotes, "nfiloteuvedes"), kv::TextoCampo(*lotes, "nfiloteuveun"),
                                     kv::DecimalCampo(*lotes, "nfiloteuvemult").toVariant(),
-                                    kv::InteiroCampo(*lotes, "nfilotelotecod"), QStringLiteral("S"),
-                                    e.Operacao.status.trimmed(), quantidade.toVariant(), e.Rotina,
-                                    QStringLiteral("BAIXANDO LOTE - EXCLUSÃO DE NOTA DE ENTRADA"), e.numero,
-                                    CodigoUsuario});
+                                    kv::InteiroCampo(*lotes, "nfilotelotecod"), natureza, status.trimmed(),
+                                    quantidade.toVariant(), rotina, historico, numero, CodigoUsuario});
         };
-        movimento("f_insert_estlotemv", kv::DecimalCampo(*lotes, "nfiloteqtde"));
+        const Decimal quantidade = kv::DecimalCampo(*lotes, "nfiloteqtde");
+        if (quantidade.sign() > 0)
+            movimento("f_insert_estlotemv", quantidade);
         const Decimal pendente = kv::DecimalCampo(*lotes, "nfiloteqtdedevolpend");
         if (pendente.sign() > 0)
             movimento("f_insert_estlotependmv", pendente);
     }
+}
+
+void BaixaLotesEntrada(const ExclusaoEntrada &e)
+{
+    MovimentaLotesEntrada(e.nfcod, e.empresa, e.numero, e.Operacao.status, QStringLiteral("S"), e.Rotina,
+                          QStringLiteral("BAIXANDO LOTE - EXCLUSÃO DE NOTA DE ENTRADA"));
 }
 
 } // namespace kv

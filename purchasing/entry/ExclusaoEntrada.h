@@ -77,6 +77,13 @@ inline const char *const MensagemEntradaStatusAlterado =
 void ConfereExclusaoTelaEntrada(const ExclusaoEntrada &e, const QString &status, const QString &tipoEmissao,
                                 int conhecimento, int usuario, const std::function<bool(const QString &)> &confirma);
 
+// An entry's lot rows are in the company's lot stock from the moment they
+// are written: the save that writes them puts them in ('E'), the lot
+// maintenance moves what it changes, the deletion takes them out ('S').
+// Moves every lot row of the entry (its pending quantities too), inside the
+// caller's transaction.
+void MovimentaLotesEntrada(int nfcod, int empresa, int numero, const QString &status, const QString &natureza,
+                           const QString &rotina, const QString &historico);
 // The batch stock the entry brought in, taken out again (its pending batch
 // quantities too); inside the deletion's transaction.
 void BaixaLotesEntrada(const ExclusaoEntrada &e);

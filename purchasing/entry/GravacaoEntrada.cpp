@@ -1,5 +1,6 @@
 #include "purchasing/entry/GravacaoEntrada.h"
 
+#include "core/RotinasData.h"
 #include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
@@ -469,7 +470,7 @@ void ConfereCabecalhoEntrada(const CabecalhoParaGravar &c)
         return f->IsNull() ? QDateTime() : f->AsDateTime();
     };
     const QDateTime emissao = data("nfdtemi"), saida = data("nfdtsai").isValid() ? data("nfdtsai") : emissao;
-    if (saida.date() < emissao.date())
+    if (SaidaAntesDaEmissao(emissao, saida))
         recusa(QStringLiteral("Data de emissão não pode ser posterior à data de saída."));
     if (emissao.date() > c.Agora.date())
         recusa(QStringLiteral("Data de emissão não pode ser posterior à data atual."));

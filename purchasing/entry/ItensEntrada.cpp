@@ -497,33 +497,52 @@ void ItensEntrada::ConfereItemPedido()
         return;
     }
     const Decimal quantidade = ValorDigitado(Painel.Qtde, QStringLiteral("Qtde."));
-    const Decimal pedida = decimal(*q, "pciqtde");
-    if (quantidade > pedida)
-        confirmaOuCancela(QStringLiteral("Este item excede a quantidade pedida:") + pedida.format(u"#,##0"),
+    const ComparacaoPedido c =
+        ComparaComPedido(quantidade, ValorDigitado(Painel.Mult, QStringLiteral("Mult.")),
+                         ValorDigitado(Painel.VlTotal, QStringLiteral("Vl. Total"))
+                             + ValorDigitado(Painel.VlIPI, QStringLiteral("Valor IPI")),
+                         *q);
+    if (c.quantidade > c.pedida)
+        confirmaOuCancela(QStringLiteral("Este item excede a quantidade pedida:")
+                              + decimal(*q, "pciqtde").format(u"#,##0"),
                           CampoItemEntrada::Qtde);
-    // An order line without a price gives nothing to compare the value with.
-    if (q->FieldByName(QStringLiteral("pcivlun"))->IsNull())
+    if (c.margem == 0)
         return;
-    const Decimal pedido = (decimal(*q, "pcivlun") + decimal(*q, "pcivlunipi")).round(4, Rounding::HalfEven);
-    const Decimal nota = (ValorDigitado(Painel.VlTotal, QStringLiteral("Vl. Total"))
-                          + ValorDigitado(Painel.VlIPI, QStringLiteral("Valor IPI")))
-                             .divide(quantidade, 4, Rounding::HalfEven);
-    const auto texto = [&](const char *inicio, const Decimal &aceitavel) {
-        return QString::fromUtf8(inicio) + QStringLiteral("\r\nValor no pedido: ") + TextoMilhar(pedido)
-               + QStringLiteral("\r\nValor aceitável: ") + TextoMilhar(aceitavel)
-               + QStringLiteral("\r\nValor na Nota  : ") + TextoMilhar(nota);
-    };
-    if (nota < pedido) {
-        const Decimal aceitavel = (pedido * (kCem - ToleranciaMinima) / kCem).round(4, Rounding::HalfEven);
-        if (nota < aceitavel)
-            confirmaOuCancela(texto("O valor do Item está abaixo da margem de fechamento!", aceitavel),
-                              CampoItemEntrada::VlTotal);
-    } else if (nota > pedido) {
-        const Decimal aceitavel = (pedido * (kCem + ToleranciaMaxima) / kCem).round(4, Rounding::HalfEven);
-        if (nota > aceitavel)
-            confirmaOuCancela(texto("O valor do Item está acima da margem de fechamento!", aceitavel),
-                              CampoItemEntrada::VlTotal);
+    confirmaOuCancela(QString::fromUtf8(c.margem < 0 ? "O valor do Item está abaixo da margem de fechamento!"
+                                                     : "O valor do Item está acima da margem de fechamento!")
+                          + QStringLiteral("\r\nValor no pedido: ") + TextoMilhar(c.valorPedido)
+                          + QStringLiteral("\r\nValor aceitável: ") + TextoMilhar(c.aceitavel)
+                          + QStringLiteral("\r\nValor na Nota  : ") + TextoMilhar(c.valorNota),
+                      CampoItemEntrada::VlTotal);
+}
+
+ComparacaoPedido ItensEntrada::ComparaComPedido(const Decimal &quantidade, const Decimal &mult, const Decimal &valor,
+                                                const TDataSet &itemPedido) const
+{
+    using namespace itensentrada;
+    ComparacaoPedido c;
+    const Decimal pedida = decimal(itemPedido, "pciqtde");
+    const Decimal multPedido = decimal(itemPedido, "pciuvemult");
+    const bool emUnidades = mult.sign() > 0 && multPedido.sign() > 0;
+    c.quantidade = emUnidades ? quantidade * mult : quantidade;
+    c.pedida = emUnidades ? pedida * multPedido : pedida;
+    // The order's unit values are per product packaging; the line's
+    // quantity counts the supplier's packagings, each of "Mult." of them.
+    // An order line without a price gives nothing to compare the value with.
+    c.unidades = quantidade * mult;
+    if (itemPedido.FieldByName(QStringLiteral("pcivlun"))->IsNull() || c.unidades.sign() <= 0)
+        return c;
+    c.valorPedido =
+        (decimal(itemPedido, "pcivlun") + decimal(itemPedido, "pcivlunipi")).round(4, Rounding::HalfEven);
+    c.valorNota = valor.divide(c.unidades, 4, Rounding::HalfEven);
+    if (c.valorNota < c.valorPedido) {
+        c.aceitavel = (c.valorPedido * (kCem - ToleranciaMinima) / kCem).round(4, Rounding::HalfEven);
+        c.margem = c.valorNota < c.aceitavel ? -1 : 0;
+    } else if (c.valorNota > c.valorPedido) {
+        c.aceitavel = (c.valorPedido * (kCem + ToleranciaMaxima) / kCem).round(4, Rounding::HalfEven);
+        c.margem = c.valorNota > c.aceitavel ? 1 : 0;
     }
+    return c;
 }
 
 void ItensEntrada::ConfereItemBonificacao()
@@ -704,8 +723,8 @@ bool ItensEntrada::ValidaEntradaPedido(TDataSet *parcelas)
         QStringLiteral("select pcipccod, pciprocod, prodes, pciuvecod, pciuvedes, pciuveun, pciuvemult, pciqtde, "
                        "f_arredonda((pciqtde*pcivl),2) as pcivl, pcipercdesc, pcivldesc, pcipercipi, pcivlipi, "
                        "pciperccredicms, pcivlcredicms, pcipercst, pcivlst, pcipercfrete, pcivlfrete, "
-                       "pcipercoutrasdesp, pcivloutrasdesp, pcivlun, SUM(pcivl) OVER (ORDER BY 1) as vltotal from pc "
-                       "join pci on pccod=pcipccod join pro on pciprocod=procod where pccod=:0"),
+                       "pcipercoutrasdesp, pcivloutrasdesp, pcivlun, pcivlunipi, SUM(pcivl) OVER (ORDER BY 1) as "
+                       "vltotal from pc join pci on pccod=pcipccod join pro on pciprocod=procod where pccod=:0"),
         PedidoCompra());
     if (pedido->IsEmpty()) {
         Mensagem(QStringLiteral("Pedido informado não possui itens!"), 8);
@@ -717,7 +736,7 @@ bool ItensEntrada::ValidaEntradaPedido(TDataSet *parcelas)
     struct Linha {
         int produto;
         QString descricao;
-        Decimal quantidade, valor;
+        Decimal quantidade, mult, valor;  // the value with its IPI
     };
     std::vector<Linha> entrada;
     if (Itens.Active()) {
@@ -725,7 +744,8 @@ bool ItensEntrada::ValidaEntradaPedido(TDataSet *parcelas)
         Itens.DisableControls();
         for (Itens.First(); !Itens.Eof(); Itens.Next())
             entrada.push_back({Itens.FieldByName(QStringLiteral("nfiprocod"))->AsInteger(), texto(Itens, "prodes"),
-                               decimal(Itens, "nfiqtde"), decimal(Itens, "nfivl")});
+                               decimal(Itens, "nfiqtde"), decimal(Itens, "nfiuvemult"),
+                               decimal(Itens, "nfivl") + decimal(Itens, "nfivlipi")});
         if (marca && Itens.BookmarkValid(marca))
             Itens.GotoBookmark(marca);
         Itens.EnableControls();
@@ -746,16 +766,20 @@ bool ItensEntrada::ValidaEntradaPedido(TDataSet *parcelas)
             ++pendencias;
             continue;
         }
-        const Decimal pedida = decimal(*pedido, "pciqtde");
-        if (l.quantidade != pedida)
+        // The rule of the line on the panel: a quantity that differs in
+        // product units is listed, a value per product packaging outside the
+        // tolerances counts, shown as the line's value against the order's
+        // value of the same product units.
+        const ComparacaoPedido c = ComparaComPedido(l.quantidade, l.mult, l.valor, *pedido);
+        if (c.quantidade != c.pedida)
             Validacao << QStringLiteral("* ") + l.descricao + QStringLiteral(": qtde de entrada (")
-                             + l.quantidade.format(u"#0") + QStringLiteral(") difere da qtde pedida (")
-                             + pedida.format(u"#0") + QLatin1Char(')');
-        const Decimal valorPedido = decimal(*pedido, "pcivl");
-        if (l.valor != valorPedido) {
+                             + c.quantidade.format(u"#0") + QStringLiteral(") difere da qtde pedida (")
+                             + c.pedida.format(u"#0") + QLatin1Char(')');
+        if (c.margem != 0) {
             Validacao << QStringLiteral("* ") + l.descricao + QStringLiteral(": valor de entrada (")
                              + TextoValor(l.valor) + QStringLiteral(") difere do valor pedido (")
-                             + TextoValor(valorPedido) + QLatin1Char(')');
+                             + TextoValor((c.valorPedido * c.unidades).round(2, Rounding::HalfEven))
+                             + QLatin1Char(')');
             ++pendencias;
         }
     }

@@ -33,6 +33,18 @@ struct TotaisItensEntrada {
     void Soma(const TDataSet &itens, int sinal);
 };
 
+// A line of the entry against its order's line. Quantities are compared in
+// product units, each quantity times its own multiplier (an order line
+// without one compares quantities); values per product packaging, the
+// line's value with its IPI over its quantity times its multiplier.
+struct ComparacaoPedido {
+    Decimal quantidade, pedida;      // the two sides of the quantity comparison
+    Decimal unidades;                // the line's product units
+    Decimal valorNota, valorPedido;  // per product packaging, 4 places
+    Decimal aceitavel;               // the nearest value the tolerances accept
+    int margem = 0;                  // -1 below the tolerances, 1 above, 0 within
+};
+
 // What a line already in the entry became after the question.
 enum class ItemExistente { Nenhum, Alterar, Excluir, Cancelar };
 
@@ -111,6 +123,12 @@ public:
     bool IncluiItemBonificacao();
     // The line to add on Enter: bonus operations check the open bonus.
     bool AdicionaItem();
+
+    // The line of quantity, multiplier and value (IPI included) against the
+    // order line `itemPedido` (pci's columns) under the tolerances; the line
+    // on the panel and the listing of the entry against its order ask it.
+    ComparacaoPedido ComparaComPedido(const Decimal &quantidade, const Decimal &mult, const Decimal &valor,
+                                      const TDataSet &itemPedido) const;
 
     // The totals again from every row.
     void TotalizaItens();

@@ -851,8 +851,17 @@ void TFormNF::ImportarXML()
             Mostra mostra{this};
             limpo = imp.CriticaXML(arquivo);
             if (limpo) {
+                // The file fills the entry whole or not at all: a failure
+                // halfway gives the screen back as it was before the file.
+                kv::TelaDigitada digitada(this, {&QueryNF, &QueryNFI, &QueryNFE, &QueryCPRPG});
+                digitada.AoRestaurar([this] {
+                    m_itens->TotalizaItens();
+                    mostraTotaisItens();
+                    mostraTotaisParcelas();
+                });
                 const bool preenchida =
                     imp.InsereNotaXML({&QueryNF, &QueryNFI, &QueryNFE, m_itens->Operacao.geraCPR ? &QueryCPRPG : nullptr});
+                digitada.Gravada();
                 if (preenchida) {
                     EditCNPJ->SetText(imp.Fornecedor.documento);
                     EditParceiroDes->SetText(imp.Fornecedor.nome);

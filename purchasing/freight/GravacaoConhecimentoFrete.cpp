@@ -29,6 +29,20 @@ constexpr int kTravaConhecimento = 21130;
 
 const char *const kObservacaoDocumento = "Referente a Conhecimento de Transporte.";
 
+// The documents of every title of a bill's identity, its parameters from
+// `p` on: company, number, series, carrier. Found through the titles, never
+// by the number alone: a bill of another series or kind shares it.
+QString documentosDoTitulo(int p)
+{
+    return QStringLiteral("select cdedoccod from cde join cpr on cprcod = cdecprpgcprcod and cprempparcod = "
+                          "cdecprpgcprempparcod where cprempparcod = :%1 and cprdocnum = :%2 and cprdocserie = :%3 "
+                          "and cprparcod = :%4 and cprmodg = 'CT'")
+        .arg(p)
+        .arg(p + 1)
+        .arg(p + 2)
+        .arg(p + 3);
+}
+
 int inteiro(const TDataSet &ds, const char *campo)
 {
     return ds.FieldByName(QString::fromLatin1(campo))->AsInteger();
@@ -74,11 +88,31 @@ void travaNotas(const kv::DadosConhecimentoFrete &d)
     }
 }
 
+// A stored bill saved again under the number, series, carrier and company
+// it had.
+bool mesmaIdentidade(const kv::DadosConhecimentoFrete &d)
+{
+    return !d.novo && d.numero == d.numeroAnterior && d.serie == d.serieAnterior &&
+           d.fornecedor == d.fornecedorAnterior && d.empresa == d.empresaAnterior;
+}
+
+// A bill whose identity or instalments changed gets a new title, the old
+// one cancelled; otherwise its title stays.
+bool refazTitulo(const kv::DadosConhecimentoFrete &d)
+{
+    return !mesmaIdentidade(d) || d.parcelasAlteradas;
+}
+
 // The checks of the form again, now that no other save of the company can
 // run between them and the writes.
 void confereDeNovo(const kv::DadosConhecimentoFrete &d)
 {
     kv::TravaConhecimentos(d.empresa);
+    // A title the screen saw open may have been settled since: cancelling it
+    // would reverse the payment.
+    if (!d.novo && refazTitulo(d))
+        kv::ConfereFinanceiroEmAberto(d.empresaAnterior, d.numeroAnterior, d.serieAnterior, d.fornecedorAnterior,
+                                      kv::MensagemGravacaoFinanceiroBaixado);
     if (d.novo) {
         if (kv::ExisteConhecimento(d.numero, d.serie, d.fornecedor, d.empresa, d.id))
             throw Exception(kv::MensagemConhecimentoExistente(false, d.numero, d.serie, d.fornecedor));
@@ -165,12 +199,19 @@ bool ExisteChaveConhecimento(const QString &chave, int empresa, int id)
 
 bool FinanceiroEmAberto(int empresa, int numero, const QString &serie, int fornecedor)
 {
-    return !ExisteRegistro(QStringLiteral("select doccod from doc join cde on cdedoccod = doccod join cpr on "
-                                          "cprcod = cdecprpgcprcod and cprempparcod = cdecprpgcprempparcod where "
-                                          "docempparcod = :0 and cprempparcod = :1 and cprdocnum = :2 and "
-                                          "cprdocserie = :3 and cprparcod = :4 and cprmodg = 'CT' and docsta in ") +
+    return !ExisteRegistro(QStringLiteral("select doccod from doc where docempparcod = :0 and doccod in (") +
+                               gravacaoconhecimento::documentosDoTitulo(1) + QStringLiteral(") and docsta in ") +
                                StatusDocumentoBaixado(),
                            QVariantList{empresa, empresa, numero, serie, fornecedor});
+}
+
+void ConfereFinanceiroEmAberto(int empresa, int numero, const QString &serie, int fornecedor, const char *mensagem)
+{
+    AbreConsulta(QStringLiteral("select doccod from doc where docempparcod = :0 and doccod in (") +
+                     gravacaoconhecimento::documentosDoTitulo(1) + QStringLiteral(") order by doccod for update"),
+                 QVariantList{empresa, empresa, numero, serie, fornecedor});
+    if (!FinanceiroEmAberto(empresa, numero, serie, fornecedor))
+        throw Exception(QString::fromUtf8(mensagem));
 }
 
 void DesfazRateio(int id, int empresa)
@@ -233,14 +274,12 @@ void CancelaTituloAnterior(int numero, const QString &serie, int fornecedor, int
 void GeraFinanceiro(const DadosConhecimentoFrete &d)
 {
     using namespace gravacaoconhecimento;
-    const bool mesmaIdentidade = !d.novo && d.numero == d.numeroAnterior && d.serie == d.serieAnterior &&
-                                 d.fornecedor == d.fornecedorAnterior && d.empresa == d.empresaAnterior;
-    if (mesmaIdentidade && !d.parcelasAlteradas)
+    if (!refazTitulo(d))
         return;
     gravaParcelas(d);
     // The title of the identity the bill had before, too: left alone it
     // would stay payable beside the new one.
-    if (!d.novo && !mesmaIdentidade)
+    if (!d.novo && !mesmaIdentidade(d))
         CancelaTituloAnterior(d.numeroAnterior, d.serieAnterior, d.fornecedorAnterior, d.empresaAnterior);
     CancelaTituloAnterior(d.numero, d.serie, d.fornecedor, d.empresa);
 
@@ -369,11 +408,33 @@ void RateiaFrete(const DadosConhecimentoFrete &d)
     }
 }
 
+QString RecusaEmpresaConhecimento(int empresaConhecimento)
+{
+    if (empresaConhecimento == CodigoEmpresa)
+        return {};
+    return QStringLiteral("Este Conhecimento de Frete é da empresa %1: ele só pode ser alterado ou excluído nessa "
+                          "empresa.")
+        .arg(empresaConhecimento);
+}
+
+void ConfereEmpresaConhecimento(int id)
+{
+    const QVariant empresa =
+        RetornaValor(QStringLiteral("select cfrete_empparcod from cfrete where cfrete_id = :0 for update"), id);
+    if (empresa.isNull())
+        throw Exception(QStringLiteral("Este Conhecimento de Frete não existe mais: outra estação já o excluiu."));
+    const QString recusa = RecusaEmpresaConhecimento(empresa.toInt());
+    if (!recusa.isEmpty())
+        throw Exception(recusa);
+}
+
 void GravaConhecimentoFrete(const DadosConhecimentoFrete &d, const std::function<void()> &gravaRegistro)
 {
     using namespace gravacaoconhecimento;
     TControleTransacao::IniciarTransacao(&d);
     try {
+        if (!d.novo)
+            ConfereEmpresaConhecimento(d.id);
         confereDeNovo(d);
         if (!d.novo)
             DesfazRateio(d.id, d.empresa);
@@ -394,21 +455,28 @@ void ExcluiConhecimentoFrete(int id, int empresa, int numero, const QString &ser
     const int dono = id;
     TControleTransacao::IniciarTransacao(&dono);
     try {
+        ConfereEmpresaConhecimento(id);
         TravaConhecimentos(empresa);
+        // The screen's look at the title is older than this transaction.
+        ConfereFinanceiroEmAberto(empresa, numero, serie, fornecedor, MensagemExclusaoFinanceiroBaixado);
         // The undo reads the stored operation: before the row goes.
         DesfazRateio(id, empresa);
         ExecutaSQL(QStringLiteral("delete from cfrete where cfrete_id = :0"), id);
         ExecutaSQL(QStringLiteral("delete from cfpg where cfpg_cfrete_id = :0"), id);
-        // Only the documents of this bill's own title kind and carrier: the
-        // number alone is shared by documents of every other origin.
+        // Only the launched documents of this bill's own titles, of its
+        // title kind.
         const QString tipoTitulo = tipo == QLatin1Char('E') ? QStringLiteral("CPO") : QStringLiteral("CRO");
-        const QVariantList documento{empresa, QString::number(numero), tipoTitulo, fornecedor};
+        const QVariantList documento{empresa, empresa, numero, serie, fornecedor, tipoTitulo};
         ExecutaSQL(QStringLiteral("insert into docs (docsdocempparcod, docsdoccod, docsdocsta, docsd, docsfunparcod) "
                                   "select docempparcod, doccod, 'EX', now(), :0 from doc where docempparcod = :1 and "
-                                  "docnum = :2 and doctipo = :3 and docdevparcod = :4 and docsta = 'LA'"),
+                                  "doccod in (") +
+                       gravacaoconhecimento::documentosDoTitulo(2) +
+                       QStringLiteral(") and doctipo = :6 and docsta = 'LA'"),
                    QVariantList{CodigoUsuario} + documento);
-        ExecutaSQL(QStringLiteral("update doc set docsta = 'EX', docdsta = now() where docempparcod = :0 and docnum = "
-                                  ":1 and doctipo = :2 and docdevparcod = :3 and docsta = 'LA'"),
+        ExecutaSQL(QStringLiteral("update doc set docsta = 'EX', docdsta = now() where docempparcod = :0 and doccod "
+                                  "in (") +
+                       gravacaoconhecimento::documentosDoTitulo(1) +
+                       QStringLiteral(") and doctipo = :5 and docsta = 'LA'"),
                    documento);
         CancelaTituloAnterior(numero, serie, fornecedor, empresa);
         TControleTransacao::ConfirmarTransacao(&dono);

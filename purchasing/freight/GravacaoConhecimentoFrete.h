@@ -65,8 +65,27 @@ void TravaConhecimentos(int empresa);
 // Another bill of the company has the key.
 bool ExisteChaveConhecimento(const QString &chave, int empresa, int id);
 
+// A bill is changed or deleted only in its own company's session (the
+// search lists every company's bills, and the screen shows any of them):
+// empty, or the refusal.
+QString RecusaEmpresaConhecimento(int empresaConhecimento);
+// Inside a transaction: the stored bill's row locked and its company asked
+// of the rule above; raises the refusal.
+void ConfereEmpresaConhecimento(int id);
+
 // The bill's title has no settled document.
 bool FinanceiroEmAberto(int empresa, int numero, const QString &serie, int fornecedor);
+inline const char *const MensagemExclusaoFinanceiroBaixado =
+    "Exclusão Rejeitada. O Financeiro desse Conhecimento de Frete já foi baixado!\r\nSe deseja realmente excluí-lo, "
+    "estorne as baixas do mesmo e tente novamente.";
+inline const char *const MensagemGravacaoFinanceiroBaixado =
+    "Gravação Rejeitada. O Financeiro desse Conhecimento de Frete já foi baixado!\r\nSe deseja realmente alterá-lo, "
+    "estorne as baixas do mesmo e tente novamente.";
+// Inside a transaction, before the title of that identity is cancelled: its
+// documents locked in code order, as the write-offs lock them, so that a
+// write-off under way elsewhere is waited for; then `mensagem` is raised
+// when one of them is settled.
+void ConfereFinanceiroEmAberto(int empresa, int numero, const QString &serie, int fornecedor, const char *mensagem);
 
 // The save, in one transaction: the company's lock and the checks again;
 // on an edit the previous links and apportionment undone; the row written

@@ -684,8 +684,10 @@ void TFrmCFrete::calculaImpostos(TObject *campo)
     if (!kv::EmEdicao(&QCFrete))
         return;
     const auto valor = [this](const char *c) { return QCFrete.FieldByName(QString::fromLatin1(c))->AsDecimal(); };
+    // A tax value is money: held to the cent, as the fiscal files and books
+    // that read the bill take it.
     const auto define = [this](const char *c, const kv::Decimal &v) {
-        QCFrete.FieldByName(QString::fromLatin1(c))->SetAsDecimal(v);
+        QCFrete.FieldByName(QString::fromLatin1(c))->SetAsDecimal(v.round(2, kv::Rounding::HalfEven));
     };
     if (campo == DBEditVICMS)
         define("cfrete_comp_vicms", valor("cfrete_comp_aliqicms").divide(100).multiply(valor("cfrete_comp_bcicms")));
@@ -1020,9 +1022,18 @@ void TFrmCFrete::tbNovoClick(TObject *)
     PageControl1->SetActivePageIndex(0);
 }
 
+bool TFrmCFrete::recusaOutraEmpresa()
+{
+    const QString recusa = kv::RecusaEmpresaConhecimento(inteiro(QCFrete, "cfrete_empparcod"));
+    if (recusa.isEmpty())
+        return false;
+    Mensagem(recusa, 4);
+    return true;
+}
+
 void TFrmCFrete::tbAlterarClick(TObject *)
 {
-    if (QCFrete.IsEmpty())
+    if (QCFrete.IsEmpty() || recusaOutraEmpresa())
         return;
     QCFrete.Edit();
 }
@@ -1047,12 +1058,10 @@ void TFrmCFrete::tbGravarClick(TObject *)
 
 void TFrmCFrete::tbExcluirClick(TObject *)
 {
-    if (!QCFrete.Active() || QCFrete.IsEmpty())
+    if (!QCFrete.Active() || QCFrete.IsEmpty() || recusaOutraEmpresa())
         return;
     if (!FinanceiroEmAberto()) {
-        Mensagem(QStringLiteral("Exclusão Rejeitada. O Financeiro desse Conhecimento de Frete já foi baixado!\r\nSe "
-                                "deseja realmente excluí-lo, estorne as baixas do mesmo e tente novamente."),
-                 4);
+        Mensagem(QString::fromUtf8(kv::MensagemExclusaoFinanceiroBaixado), 4);
         return;
     }
     if (Mensagem(QStringLiteral("Tem certeza que deseja excluir esse Conhecimento de Frete?"), 1) != 6)

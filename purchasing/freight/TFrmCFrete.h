@@ -132,6 +132,9 @@ public:
     QString RetornaSQLLookup(const QString &qual) const;
 
 private:
+    // A bill of another company than the session's: refused with its
+    // message (it is changed or deleted only in its own company).
+    bool recusaOutraEmpresa();
     void montaCadastro();
     void montaTributacao();
     void montaComposicao();

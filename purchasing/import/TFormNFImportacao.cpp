@@ -7,6 +7,7 @@
 #include "core/Mensagem.h"
 #include "core/PainelEdits.h"
 #include "core/RotinasCompartilhadas.h"
+#include "core/RotinasData.h"
 #include "core/RotinasDesktop.h"
 #include "core/RotinasForm.h"
 #include "core/RotinasNumero.h"
@@ -349,7 +350,7 @@ void TFormNFImportacao::DBEdit6Exit(TObject *Sender)
     TField *emissao = nf.FieldByName(QStringLiteral("nfdtemi"));
     if (emissao->IsNull())
         return;
-    if (emissao->AsDateTime() > nf.FieldByName(QStringLiteral("nfcadhorario"))->AsDateTime()) {
+    if (kv::DataPosteriorAoDia(emissao->AsDateTime(), nf.FieldByName(QStringLiteral("nfcadhorario"))->AsDateTime())) {
         Mensagem(QStringLiteral("A data de emissão não pode ser posterior à data atual."), 4);
         kv::FocaSePossivel(DBEdit6);
         return;
@@ -368,13 +369,13 @@ void TFormNFImportacao::DBEdit7Exit(TObject *Sender)
     TField *saida = nf.FieldByName(QStringLiteral("nfdtsai"));
     if (emissao->IsNull() || saida->IsNull())
         return;
-    if (saida->AsDateTime() < emissao->AsDateTime()) {
+    if (kv::SaidaAntesDaEmissao(emissao->AsDateTime(), saida->AsDateTime())) {
         Mensagem(QStringLiteral("A data de saída não pode ser anterior à data de emissão."), 4);
         kv::FocaSePossivel(DBEdit7);
         return;
     }
     // Other kinds are refused a future exit date by the save.
-    if (saida->AsDateTime() > nf.FieldByName(QStringLiteral("nfcadhorario"))->AsDateTime()
+    if (kv::DataPosteriorAoDia(saida->AsDateTime(), nf.FieldByName(QStringLiteral("nfcadhorario"))->AsDateTime())
         && kv::TipoDaOperacao(inteiro("nfopnfcod")) == QLatin1String("EF")) {
         Mensagem(QStringLiteral("A data de saída não pode ser posterior à data atual."), 4);
         kv::FocaSePossivel(DBEdit7);

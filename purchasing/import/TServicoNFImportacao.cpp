@@ -2,6 +2,7 @@
 
 #include "core/Decodificadores.h"
 #include "core/Mensagem.h"
+#include "core/RotinasData.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
@@ -187,12 +188,12 @@ void TServicoNFImportacao::Gravar(int conta, int centroCusto, const std::optiona
         throw Exception(QStringLiteral("Informe as condições de pagamento."));
     TField *emissao = nf.FieldByName(QStringLiteral("nfdtemi"));
     TField *saida = nf.FieldByName(QStringLiteral("nfdtsai"));
-    if (!saida->IsNull() && saida->AsDateTime() < emissao->AsDateTime())
+    if (kv::SaidaAntesDaEmissao(emissao->AsDateTime(), saida->AsDateTime()))
         throw TExcecaoDataSet(QStringLiteral("Data de emissão não pode ser posterior à data de saída."), emissao,
                               false);
-    if (emissao->AsDateTime() > agora)
+    if (kv::DataPosteriorAoDia(emissao->AsDateTime(), agora))
         throw TExcecaoDataSet(QStringLiteral("Data de emissão não pode ser posterior à data atual."), emissao, false);
-    if (!saida->IsNull() && saida->AsDateTime() > agora)
+    if (kv::DataPosteriorAoDia(saida->AsDateTime(), agora))
         throw TExcecaoDataSet(QStringLiteral("A data de saída não pode ser posterior à data atual."), saida, false);
     ValidarCampo::NaoNulo(nf.FieldByName(QStringLiteral("nfvol")), QStringLiteral("Informe a Qtde do volume"));
     ValidarCampo::NaoNulo(nf.FieldByName(QStringLiteral("nfespecievolume")),

@@ -131,7 +131,7 @@ QStringList ConfereDatasCabecalho(const QDate &emissao, const QDate &saida, cons
     QStringList r;
     if (emissao.isValid() && lancamento.isValid() && emissao > lancamento)
         r << QStringLiteral("A data de emissão não pode ser posterior à data atual.");
-    if (saida.isValid() && emissao.isValid() && saida < emissao)
+    if (SaidaAntesDaEmissao(emissao, saida))
         r << QStringLiteral("A data de saída não pode ser anterior à data de emissão.");
     if (saida.isValid() && lancamento.isValid() && saida > lancamento)
         r << QStringLiteral("A data de saída não pode ser posterior à data atual.");
@@ -147,7 +147,7 @@ bool NotaCadastrada(int empresa, int parceiro, int numero, const QString &serie)
 
 bool ConfereDatasGravacao(const QDate &emissao, const QDate &saida, const QDate &agora, const DialogoConferencia &d)
 {
-    if (saida < emissao) {
+    if (SaidaAntesDaEmissao(emissao, saida)) {
         d.avisa(QStringLiteral("Data de emissão não pode ser posterior à data de saída."));
         return false;
     }

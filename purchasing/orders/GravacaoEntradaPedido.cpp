@@ -355,8 +355,12 @@ EntradaGravada GravaEntradaPedido(const GravacaoEntradaPedido &g)
         RegistraStatusNF(r.numero, r.serie, parceiro, cab.value(QStringLiteral("nfsta")).toString(),
                          QStringLiteral("Nota Fiscal Lançada na Tela de Entrada de Nota com Pedido de Compra "), momento);
 
-        if (g.ControleLote)
+        if (g.ControleLote) {
             GravaLotes(g.Lotes, {r.numero, parceiro, empresa, r.nfcod, r.serie});
+            MovimentaLotesEntrada(r.nfcod, empresa, r.numero, g.Operacao.status, QStringLiteral("E"),
+                                  QStringLiteral("ENTRADA DE PEDIDO DE COMPRA"),
+                                  QStringLiteral("ALIMENTANDO LOTE - ENTRADA DE PEDIDO DE COMPRA"));
+        }
         recontaBloqueio(empresa, g.Itens);
         TControleTransacao::ConfirmarTransacao(&g);
     } catch (const EDBEngineError &e) {
@@ -508,18 +512,22 @@ void ExcluiEntradaPedido(const ChaveEntradaPedido &k, int pedido)
                                valores);
         }
 
-        // Lots: what the entry put in goes out again.
-        auto ql = AbreConsulta(QStringLiteral("select nfiltqtde, nfiltuvemult, nfiltnumero, nfiltprocod from nfilote Where "
+        // Lots: what the entry put in goes out again, from the company's lot
+        // stock and from the lot.
+        MovimentaLotesEntrada(nfcod, k.empresa, k.numero, op.status, QStringLiteral("S"),
+                              QStringLiteral("ENTRADA DE PEDIDO DE COMPRA"),
+                              QStringLiteral("BAIXANDO LOTE - EXCLUSAO DE ENTRADA DE PEDIDO DE COMPRA"));
+        // By the lot's key: a lot a correction added to the entry came in
+        // without the lot's number.
+        auto ql = AbreConsulta(QStringLiteral("select nfiltqtde, nfiltuvemult, nfiltid from nfilote Where "
                                               "nfiltnfnum = :0 and nfiltnfserie = :1 and nfiltnfparcod = :2 and "
                                               "nfiltnfempparcod = :3"),
                                chave);
         for (; !ql->Eof(); ql->Next())
             ExecutaSQL(QStringLiteral("update lote set ltestoque = ltestoque - cast((:0)*(:1) as numeric), ltqtdeentrada = "
-                                      "ltqtdeentrada - cast((:2)*(:3) as numeric) Where ltnumero = :4 and ltprocod = :5 "
-                                      "and ltempparcod = :6"),
+                                      "ltqtdeentrada - cast((:2)*(:3) as numeric) Where ltid = :4"),
                        QVariantList{ql->Fields()[0]->Value(), ql->Fields()[1]->Value(), ql->Fields()[0]->Value(),
-                                    ql->Fields()[1]->Value(), ql->Fields()[2]->Value(), ql->Fields()[3]->Value(),
-                                    k.empresa});
+                                    ql->Fields()[1]->Value(), ql->Fields()[2]->Value()});
         ExecutaSQL(QStringLiteral("delete from nfilote Where nfiltnfnum = :0 and nfiltnfserie = :1 and nfiltnfparcod = :2 "
                                   "and nfiltnfempparcod = :3"),
                    chave);

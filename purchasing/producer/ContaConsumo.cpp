@@ -113,6 +113,20 @@ QString ValorImposto(const QString &base, const QString &aliquota)
     return (TextoParaValor(base) * TextoParaValor(aliquota) / Decimal(100)).format(u"#,##0.00");
 }
 
+QString CondicaoContaConsumo(const QString &empresa)
+{
+    return QStringLiteral("servempparcod = %1 and exists (select 1 from opnf where opnfcod = servopnfcod and opnfnat "
+                          "= 'E' and opnftopnfcod = 'SE')")
+        .arg(empresa);
+}
+
+QString SqlBuscaContasConsumo()
+{
+    return QStringLiteral("select servcod,servnfnum,servnfserie,servnfsubserie,servcliparcod,pardes,servvltotal from "
+                          "serv join par on servcliparcod = parcod where pardes like :0 and servsta = 'FT' and ") +
+           CondicaoContaConsumo(QStringLiteral(":1")) + QStringLiteral(" order by pardes");
+}
+
 QString ConfereVencimento(const QDate &emissao, const QDate &vencimento)
 {
     if (!emissao.isValid() || !vencimento.isValid() || emissao <= vencimento)

@@ -36,6 +36,19 @@ QString ValorImposto(const QString &base, const QString &aliquota);
 // when the dates agree.
 QString ConfereVencimento(const QDate &emissao, const QDate &vencimento);
 
+// The condition on a `serv` row that makes it a bill of this screen in the
+// company given by `empresa` (a parameter or a number): the search, the
+// load and the deletion ask it.
+QString CondicaoContaConsumo(const QString &empresa);
+inline const char *const MensagemContaConsumoOutra =
+    "Essa nota não é uma conta de consumo desta empresa: ela não é excluída aqui.";
+
+// The search of the bills saved (":0" the supplier's name pattern, ":1" the
+// company). Table `serv` also holds the invoicing's service orders, invoiced
+// with the same status: only the company's rows under an entry operation of
+// type 'SE' are this screen's bills.
+QString SqlBuscaContasConsumo();
+
 // The item panel of a bill as its edits hold the texts.
 struct PainelItemServ {
     QString Servico, Descricao, Total, CFOP, CST, AliqICMS, BaseICMS, ValorICMS, AliqST, BaseST, ValorST,

@@ -7,6 +7,7 @@
 #include "platform/db/Exceptions.h"
 #include "platform/db/TField.h"
 #include "purchasing/entry/CamposEntrada.h"
+#include "purchasing/producer/ContaConsumo.h"
 #include "purchasing/producer/ControlesProdutor.h"
 #include "registers/RotinasCadastros.h"
 
@@ -53,9 +54,12 @@ TDMServ::TDMServ(QObject *dono) : QObject(dono)
 {
     using namespace dmserv;
     setObjectName(QStringLiteral("DMServ"));
-    kv::PreparaConsultaCache(QServ, "QServ", QStringLiteral("select * from serv where servcod = :0 and servsta <> 'EX'"),
+    kv::PreparaConsultaCache(QServ, "QServ",
+                             QStringLiteral("select * from serv where servcod = :0 and servsta <> 'EX' and ") +
+                                 kv::CondicaoContaConsumo(QStringLiteral(":1")),
                              UpdServ, "serv", kColunasServ, "servcod");
     QServ.Params[0].SetAsInteger(0);
+    QServ.Params[1].SetAsInteger(CodigoEmpresa);
     const struct {
         const char *campo, *rotulo;
         bool obrigatorio;
@@ -91,6 +95,7 @@ void TDMServ::Abre(int servcod)
     QServ.Close();
     QServ.SetDatabase(vuzov);
     QServ.Params[0].SetAsInteger(servcod);
+    QServ.Params[1].SetAsInteger(CodigoEmpresa);
     AbreTabela(&QServ);
     AbreItens();
 }

@@ -525,10 +525,7 @@ void TFormNFEntradaAguaEnergiaGas::tbBuscarClick(TObject *)
         return;
     try {
         QStringList linha;
-        if (!kv::EscolheLinhaBusca(QStringLiteral("select servcod,servnfnum,servnfserie,servnfsubserie,servcliparcod,"
-                                                  "pardes,servvltotal from serv join par on servcliparcod = parcod where "
-                                                  "pardes like :0 and servsta = 'FT' order by pardes"),
-                                   linha))
+        if (!kv::EscolheLinhaBuscaParametros(kv::SqlBuscaContasConsumo(), {CodigoEmpresa}, linha))
             return;
         m_dm->Abre(StrToInt(linha.value(0)));
         EstadoCRUD1aoMudarDeRegistro(&m_dm->QServ);

@@ -744,7 +744,7 @@ void TFormNFProd::DSaiExit(TObject *)
     const TField *lancamento = nf.FieldByName(QStringLiteral("nfdlan"));
     if (saida->IsNull() || emissao->IsNull())
         return;
-    if (saida->AsDate() < emissao->AsDate()) {
+    if (kv::SaidaAntesDaEmissao(emissao->AsDate(), saida->AsDate())) {
         Mensagem(QStringLiteral("A data de saída não pode ser anterior à data de emissão."), 4);
         kv::FocaSePossivel(DBEditDSai);
     } else if (!lancamento->IsNull() && saida->AsDate() > lancamento->AsDate()) {

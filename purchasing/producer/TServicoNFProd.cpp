@@ -1,6 +1,7 @@
 #include "purchasing/producer/TServicoNFProd.h"
 
 #include "core/NumeracaoNotaFiscal.h"
+#include "core/RotinasData.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
@@ -190,7 +191,7 @@ void TServicoNFProd::conferir()
         throw Exception(QStringLiteral("Informe os itens da nota fiscal."));
     const TField *emissao = nf.FieldByName(QStringLiteral("nfdemi"));
     const TField *saida = nf.FieldByName(QStringLiteral("nfdsai"));
-    if (!emissao->IsNull() && !saida->IsNull() && saida->AsDate() < emissao->AsDate())
+    if (kv::SaidaAntesDaEmissao(emissao->AsDate(), saida->AsDate()))
         throw Exception(QStringLiteral("Data de emissão não pode ser posterior à data de saída."));
 }
 

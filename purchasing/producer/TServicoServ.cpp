@@ -147,10 +147,16 @@ void TServicoServ::Excluir(int servcod)
         // The bill's row, then its documents, stay locked to the end: a
         // settlement or a second deletion on another workstation waits, and
         // what it did before is read here.
-        const auto bill = AbreConsulta(
-            QStringLiteral("select servsta, servempparcod from serv where servcod = :0 for update"), servcod);
+        const auto bill = AbreConsulta(QStringLiteral("select servsta, servempparcod, ") +
+                                           kv::CondicaoContaConsumo(QString::number(CodigoEmpresa)) +
+                                           QStringLiteral(" as conta from serv where servcod = :0 for update"),
+                                       servcod);
         if (bill->IsEmpty() || kv::TextoCampo(*bill, "servsta") == QLatin1String("EX"))
             throw Exception(QString::fromUtf8(kv::MensagemServicoJaExcluido));
+        // An invoiced service order (same table, same status) or another
+        // company's bill is not this screen's to delete.
+        if (!bill->FieldByName(QStringLiteral("conta"))->AsBoolean())
+            throw Exception(QString::fromUtf8(kv::MensagemContaConsumoOutra));
         const int empresa = kv::InteiroCampo(*bill, "servempparcod");
         const auto documentos = AbreConsulta(
             QStringLiteral("select doccod, docsta from doc join cde on cdedoccod = doccod and cdecprpgcprempparcod = "

@@ -5,6 +5,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 
+#include <QMap>
 #include <QSet>
 #include <QVariantList>
 
@@ -23,6 +24,13 @@ QString chaveLote(const TNFILote &l)
     return QStringLiteral("%1/%2/%3").arg(l.produto).arg(l.embalagem).arg(l.lote);
 }
 
+// Product, lot and packaging, in the order every lot writer takes the lots.
+QString chaveOrdenada(const TNFILote &l)
+{
+    return QStringLiteral("%1/%2/%3").arg(l.produto, 10, 10, QLatin1Char('0')).arg(l.lote, 10, 10, QLatin1Char('0'))
+        .arg(l.embalagem, 10, 10, QLatin1Char('0'));
+}
+
 bool mesmoLote(const TNFILote &a, const TNFILote &b)
 {
     return chaveLote(a) == chaveLote(b) && a.qtde == b.qtde && a.qtdePend == b.qtdePend;
@@ -37,14 +45,6 @@ void movimentaLote(const char *funcao, const TNFILote &l, const QString &naturez
                    .arg(QLatin1String(funcao)),
                QVariantList{empresa, l.produto, l.embalagem, l.embalagemDes, l.unidade, l.mult.toString(), l.lote,
                             natureza, status, qtde.toString(), TituloEntradaLote(), historico, numero, usuario});
-}
-
-void movimentaLoteEPendente(const TNFILote &l, const QString &natureza, const QString &status,
-                            const QString &historico, int empresa, int numero, int usuario)
-{
-    movimentaLote("f_insert_estlotemv", l, natureza, status, l.qtde, historico, empresa, numero, usuario);
-    if (l.qtdePend > Decimal())
-        movimentaLote("f_insert_estlotependmv", l, natureza, status, l.qtdePend, historico, empresa, numero, usuario);
 }
 
 } // namespace
@@ -140,14 +140,73 @@ void GravaLotesEntrada(int nfcod, const QList<TNFILote> &anteriores, const QList
         const int empresa = nf->FieldByName(QStringLiteral("nfempparcod"))->AsInteger();
         const int numero = nf->FieldByName(QStringLiteral("nfnum"))->AsInteger();
         const QString status = nf->FieldByName(QStringLiteral("opnfsta"))->AsString().trimmed();
-        for (const TNFILote &l : anteriores)
-            movimentaLoteEPendente(l, QStringLiteral("S"), status,
-                                   QStringLiteral("BAIXANDO LOTE - LANCAMENTO DE ENTRADA DE LOTE"), empresa, numero,
-                                   usuario);
-        for (const TNFILote &l : atuais)
-            movimentaLoteEPendente(l, QStringLiteral("E"), status,
-                                   QStringLiteral("ALIMENTANDO LOTE - LANCAMENTO DE ENTRADA DE LOTE"), empresa, numero,
-                                   usuario);
+        // An entry received from its purchase orders put its lots into the
+        // lots' own totals too (its lot rows carry the lot's number): what a
+        // correction changes moves those totals as well, so the entry's
+        // deletion, which takes its rows as they stand out of them, gives
+        // back exactly what came in.
+        const bool noTotalDoLote =
+            RetornaValor(QStringLiteral("select exists (select 1 from nfilote where nfilotenfcod = :0 and "
+                                        "nfiltnumero is not null)"),
+                         nfcod)
+                .toBool();
+        // The entry's lot rows are in lot stock since they were written:
+        // only what changed moves, lot by lot in key order, and no lot of
+        // the company is left below zero.
+        QMap<QString, std::pair<TNFILote, TNFILote>> diferencas; // key: (before, after)
+        for (const TNFILote &l : anteriores) {
+            auto &d = diferencas[chaveOrdenada(l)];
+            d.first = l;
+            d.second = TNFILote{l.produto, l.lote, {}, {}, l.embalagem, l.embalagemDes, l.unidade, l.mult};
+        }
+        for (const TNFILote &l : atuais) {
+            auto it = diferencas.find(chaveOrdenada(l));
+            if (it == diferencas.end())
+                diferencas.insert(chaveOrdenada(l),
+                                  {TNFILote{l.produto, l.lote, {}, {}, l.embalagem, l.embalagemDes, l.unidade, l.mult}, l});
+            else
+                it->second = l;
+        }
+        QList<std::pair<int, int>> movidos; // product, lot
+        for (const auto &d : std::as_const(diferencas)) {
+            const TNFILote &antes = d.first, &depois = d.second;
+            const auto move = [&](const char *funcao, const Decimal &de, const Decimal &para) {
+                if (para == de)
+                    return;
+                if (!movidos.contains({depois.produto, depois.lote}))
+                    movidos.append({depois.produto, depois.lote});
+                const bool entra = para > de;
+                movimentaLote(funcao, depois, entra ? QStringLiteral("E") : QStringLiteral("S"), status,
+                              entra ? para - de : de - para,
+                              entra ? QStringLiteral("ALIMENTANDO LOTE - LANCAMENTO DE ENTRADA DE LOTE")
+                                    : QStringLiteral("BAIXANDO LOTE - LANCAMENTO DE ENTRADA DE LOTE"),
+                              empresa, numero, usuario);
+            };
+            move("f_insert_estlotemv", antes.qtde, depois.qtde);
+            move("f_insert_estlotependmv", antes.qtdePend, depois.qtdePend);
+            if (noTotalDoLote && depois.qtde != antes.qtde) {
+                const Decimal unidades = (depois.qtde - antes.qtde) * depois.mult;
+                ExecutaSQL(QStringLiteral("update lote set ltestoque = coalesce(ltestoque, 0) + cast(:0 as numeric), "
+                                          "ltqtdeentrada = coalesce(ltqtdeentrada, 0) + cast(:1 as numeric) where "
+                                          "lotecod = :2"),
+                           QVariantList{unidades.toString(), unidades.toString(), depois.lote});
+            }
+        }
+        for (const auto &[produto, lote] : std::as_const(movidos)) {
+            // The lots moved are held by this transaction; a lot the save
+            // does not move is not its question.
+            const auto negativo = AbreConsulta(
+                QStringLiteral("select estloteqtde, estloteqtdepend from estlote where estloteempparcod = :0 and "
+                               "estloteprocod = :1 and estlotelotecod = :2 and (estloteqtde < 0 or estloteqtdepend < 0)"),
+                QVariantList{empresa, produto, lote});
+            if (!negativo->IsEmpty())
+                throw Exception(QStringLiteral("O lote %1 do produto %2 ficaria com estoque negativo na empresa "
+                                               "(%3, pendente %4): a quantidade já saiu do lote. Gravação cancelada.")
+                                    .arg(lote)
+                                    .arg(produto)
+                                    .arg(decimalLote(*negativo, "estloteqtde").format(u"#,##0.00"))
+                                    .arg(decimalLote(*negativo, "estloteqtdepend").format(u"#,##0.00")));
+        }
 
         // The lot rows by key: removed, changed, new.
         QSet<QString> atuaisChaves;

@@ -2,8 +2,8 @@
 // Correcting the lots of a recorded entry, without a window: the
 // lot-controlled items of the entry, the lots as they were read (the
 // snapshot), the check that each item's lots add up to its quantities, and
-// the save that takes the loaded lots out of lot stock and puts the current
-// ones in, in one transaction under the entry's row lock.
+// the save that moves lot stock by what changed, in one transaction under
+// the entry's row lock.
 
 #include "platform/db/Decimal.h"
 
@@ -45,10 +45,12 @@ QString RecusaSomaLotes(const QList<ItemLoteEntrada> &itens, const QList<TNFILot
 // The routine text of the movements.
 QString TituloEntradaLote();
 
-// Writes off the snapshot's lots, puts the current ones in and applies the
+// Moves lot stock by the difference between the snapshot's lots (in lot
+// stock since the entry wrote them) and the current ones, and applies the
 // lot rows by key, in one transaction that locks the entry's row first.
 // Refuses, writing nothing, when another workstation changed the entry's
-// lots since they were loaded.
+// lots since they were loaded, or when a lot of the company would be left
+// below zero (what leaves it has already left it elsewhere).
 void GravaLotesEntrada(int nfcod, const QList<TNFILote> &anteriores, const QList<TNFILote> &atuais, int usuario);
 
 } // namespace kv

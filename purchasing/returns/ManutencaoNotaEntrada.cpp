@@ -1,5 +1,6 @@
 #include "purchasing/returns/ManutencaoNotaEntrada.h"
 
+#include "core/RotinasData.h"
 #include "core/RotinasTexto.h"
 #include "core/SqlHelpers.h"
 #include "dfe/nfe/issuing/RotinasNFe.h"
@@ -78,11 +79,11 @@ QString TextoPerguntaSaidaManNF(PerguntaSaidaManNF pergunta)
 
 QString RecusaDatasManNF(const QDateTime &emissao, const QDateTime &saida, const QDateTime &agora)
 {
-    if (emissao.isValid() && saida.isValid() && saida < emissao)
+    if (SaidaAntesDaEmissao(emissao, saida))
         return QStringLiteral("Data de emissão não pode ser posterior à data de saída.");
-    if (emissao.isValid() && emissao > agora)
+    if (DataPosteriorAoDia(emissao, agora))
         return QStringLiteral("Data de emissão não pode ser posterior à data atual.");
-    if (saida.isValid() && saida > agora)
+    if (DataPosteriorAoDia(saida, agora))
         return QStringLiteral("A data de saída não pode ser posterior à data atual.");
     return {};
 }

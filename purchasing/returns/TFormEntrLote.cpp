@@ -3,6 +3,7 @@
 #include "core/DialogosBusca.h"
 #include "core/EstadoBotoes.h"
 #include "core/Mensagem.h"
+#include "core/RotinasData.h"
 #include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
@@ -118,9 +119,9 @@ TFormEntrLote::TFormEntrLote(QWidget *parent) : TFormBase(parent)
                                    .toList();
         if (m_nfcod <= 0)
             return;
-        if (d.value(0).toDateTime() < d.value(1).toDateTime())
+        if (kv::SaidaAntesDaEmissao(d.value(1).toDateTime(), d.value(0).toDateTime()))
             Mensagem(QStringLiteral("A data de saída não pode ser anterior à data de emissão."), 4);
-        else if (d.value(0).toDateTime() > d.value(2).toDateTime())
+        else if (kv::DataPosteriorAoDia(d.value(0).toDateTime(), d.value(2).toDateTime()))
             Mensagem(QStringLiteral("A data de saída não pode ser posterior à data atual."), 4);
     };
     SetKeyPreview(true);

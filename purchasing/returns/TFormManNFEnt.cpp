@@ -3,6 +3,7 @@
 #include "core/DialogosBusca.h"
 #include "core/EstadoBotoes.h"
 #include "core/Mensagem.h"
+#include "core/RotinasData.h"
 #include "core/RotinasDominio.h"
 #include "core/RotinasNumero.h"
 #include "core/Sessao.h"
@@ -527,7 +528,7 @@ void TFormManNFEnt::EditDtSaidaExit()
         const QDateTime lancamento = dataDigitadaManNF(EditDtLancamento->Text(), QStringLiteral("Dt.Lançamento"));
         if (!emissao.isValid() || !saida.isValid())
             return;
-        if (saida.date() < emissao.date()) {
+        if (kv::SaidaAntesDaEmissao(emissao, saida)) {
             Mensagem(QStringLiteral("A data de saída não pode ser anterior à data de emissão."), 4);
             EditDtSaida->SetFocus();
         } else if (lancamento.isValid() && saida.date() > lancamento.date()

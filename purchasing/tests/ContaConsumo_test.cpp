@@ -256,6 +256,33 @@ TEST_F(ContaConsumo, DeletionMarksTheBillItsInstalmentAndDocumentAndIsRefusedOnc
 
 // Workstation B settles the bill's document in its open transaction while A
 // deletes the bill: A waits on the document, then finds it settled.
+// Table `serv` also holds the invoicing's service orders, invoiced with the
+// same status, and other companies' bills: reached by code, neither loads
+// in this screen nor is deleted by it, and nothing of them changes.
+TEST_F(ContaConsumo, AServiceOrderOrAnotherCompanysBillIsNeitherLoadedNorDeleted)
+{
+    tdb.exec("insert into opnf (opnfcod, opnfdes, opnfesp, opnfnat, opnftopnfcod, opnfsta, opnf_conta_id, opnfsit) "
+             "values (81, 'PRESTACAO DE SERVICO', 'NF', 'S', 'SE', 'C', 2, 'A'); "
+             "insert into serv (servcod, servempparcod, servsta, servcliparcod, servopnfcod, servvltotal, servnfnum, "
+             "servnfserie) values (701, 10, 'FT', 21, 80, 150, 4471, 'U'), (702, 10, 'FT', 21, 81, 90, 15, '1'), "
+             "(703, 11, 'FT', 21, 80, 60, 4472, 'U')");
+    const struct {
+        int servcod;
+        bool deles;
+    } casos[] = {{701, true}, {702, false}, {703, false}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.servcod);
+        dm.Abre(c.servcod);
+        EXPECT_EQ(dm.QServ.IsEmpty(), !c.deles);
+        if (!c.deles) {
+            EXPECT_EQ(exclui(c.servcod), QString::fromUtf8(kv::MensagemContaConsumoOutra));
+            EXPECT_EQ(noBanco(QStringLiteral("select servsta from serv where servcod = %1").arg(c.servcod)), "FT");
+        }
+    }
+    EXPECT_EQ(exclui(701), "");
+    EXPECT_EQ(noBanco("select string_agg(servcod || servsta, ' ' order by servcod) from serv"), "701EX 702FT 703FT");
+}
+
 TEST_F(ContaConsumo, ASettlementOnAnotherWorkstationMeanwhileRefusesTheDeletion)
 {
     nova();

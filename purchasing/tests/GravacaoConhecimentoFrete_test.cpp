@@ -8,6 +8,7 @@
 
 #include "purchasing/freight/GravacaoConhecimentoFrete.h"
 
+#include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/TControleTransacao.h"
 #include "core/TPoliticaCusto.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 namespace {
@@ -466,6 +468,68 @@ TEST_F(Frete, DeletingUndoesLinksFreightDocumentsAndTitle)
     EXPECT_EQ(noBanco("select string_agg(cprpgsta, '') from cprpg"), "X");
 }
 
+// The search lists every company's bills: one opened from another
+// company's session is neither changed nor deleted there, and nothing of it
+// moves.
+TEST_F(Frete, ABillOfAnotherCompanyIsNeitherChangedNorDeletedInThisOne)
+{
+    nota(900, 5001, "100", {{1, 12, "100", "1"}});
+    kv::DadosConhecimentoFrete d = conhecimento(1, 77, "30", {900});
+    parcelas(d, {{1, "30"}});
+    grava(d);
+    const auto estado = [this] {
+        return noBanco("select (select string_agg(cfrete_conhecimento || '/' || cfrete_comp_totalserv::numeric(10,2), "
+                       "' ') from cfrete) || ' ' || (select string_agg(docsta, '' order by doccod) from doc) || ' ' || "
+                       "(select string_agg(cprpgsta, '' order by cprpgcod) from cprpg)");
+    };
+    const QString antes = estado();
+    CodigoEmpresa = 30;
+    const QString recusa = "Este Conhecimento de Frete é da empresa 10: ele só pode ser alterado ou excluído nessa "
+                           "empresa.";
+    kv::DadosConhecimentoFrete e = edicao(d);
+    parcelas(e, {{1, "20"}, {2, "10"}});
+    for (const auto &tentativa : std::initializer_list<std::function<void()>>{
+             [&] { grava(e); }, [&] { kv::ExcluiConhecimentoFrete(1, 10, 77, "1", 21, QLatin1Char('E')); }}) {
+        QString mensagem;
+        try {
+            tentativa();
+        } catch (const Exception &x) {
+            mensagem = x.Message();
+        }
+        EXPECT_EQ(mensagem, recusa);
+        EXPECT_EQ(estado(), antes);
+    }
+    CodigoEmpresa = 10;
+    EXPECT_EQ(kv::RecusaEmpresaConhecimento(10), "");
+}
+
+// The carrier's bill 77 of series 2 shares the number of the bill deleted:
+// its documents and title stay as they were.
+TEST_F(Frete, DeletingABillLeavesTheDocumentsOfTheCarriersBillOfAnotherSeries)
+{
+    nota(900, 5001, "100", {{1, 12, "100", "1"}});
+    nota(901, 5002, "100", {{2, 21, "100", "1"}});
+    kv::DadosConhecimentoFrete serie1 = conhecimento(1, 77, "30", {900});
+    parcelas(serie1, {{1, "30"}});
+    grava(serie1);
+    kv::DadosConhecimentoFrete serie2 = conhecimento(2, 77, "40", {901});
+    serie2.serie = QStringLiteral("2");
+    parcelas(serie2, {{1, "40"}});
+    grava(serie2);
+    const auto titulo = [this](const char *serie) {
+        return noBanco(QStringLiteral("select string_agg(docsta || '/' || cprpgsta, ' ') from doc join cde on "
+                                      "cdedoccod = doccod join cprpg on cprpgcprcod = cdecprpgcprcod and cprpgcod = "
+                                      "cdecprpgcod join cpr on cprcod = cprpgcprcod where cprdocserie = '%1'")
+                           .arg(QLatin1String(serie)));
+    };
+    const QString antes = titulo("2");
+    kv::ExcluiConhecimentoFrete(1, 10, 77, "1", 21, QLatin1Char('E'));
+    EXPECT_EQ(titulo("2"), antes);
+    EXPECT_TRUE(antes.startsWith(QLatin1String("LA/"))) << antes.toStdString();
+    EXPECT_EQ(titulo("1").split(' ').filter(QStringLiteral("LA/")), QStringList());
+    EXPECT_EQ(vinculos(), "901>2");
+}
+
 TEST_F(Frete, ASettledDocumentOfTheTitleClosesTheFinancialPart)
 {
     nota(900, 5001, "100", {{1, 12, "100", "1"}});
@@ -478,6 +542,76 @@ TEST_F(Frete, ASettledDocumentOfTheTitleClosesTheFinancialPart)
     // Another series or carrier is another bill.
     EXPECT_TRUE(kv::FinanceiroEmAberto(10, 77, "2", 21));
     EXPECT_TRUE(kv::FinanceiroEmAberto(10, 77, "1", 20));
+}
+
+// The screen looked at the title when the bill was shown; the finance
+// settles its document before the deletion or the save gets there. Neither
+// may cancel the title: that would reverse the payment.
+TEST_F(Frete, ATitleSettledSinceTheScreenLookedIsNeitherDeletedNorRebuilt)
+{
+    nota(900, 5001, "100", {{1, 12, "100", "1"}});
+    kv::DadosConhecimentoFrete d = conhecimento(1, 77, "30", {900});
+    parcelas(d, {{1, "30"}});
+    grava(d);
+    ASSERT_TRUE(kv::FinanceiroEmAberto(10, 77, "1", 21));
+    const auto titulo = [this] {
+        return noBanco("select string_agg(docsta || '/' || cprpgsta, ' ' order by doccod) from doc join cde on "
+                       "cdedoccod = doccod join cprpg on cprpgcprcod = cdecprpgcprcod and cprpgcod = cdecprpgcod");
+    };
+    const QString aberto = titulo();
+
+    // The finance workstation settles the document and has not committed
+    // when the deletion starts: the deletion waits for it, then refuses.
+    TDatabase financeiro;
+    financeiro.SetConnectionString(tdb.conninfo());
+    financeiro.Open();
+    financeiro.StartTransaction();
+    vuzov = &financeiro;
+    TControleTransacao::DefineDatabase(&financeiro);
+    ExecutaSQL(QStringLiteral("update doc set docsta = 'BA', docdsta = now()"));
+    vuzov = &db;
+    TControleTransacao::DefineDatabase(&db);
+    ASSERT_TRUE(financeiro.InTransaction());
+    std::thread baixa([&] {
+        kv::test::waitForLockWaiter(tdb);
+        financeiro.Commit();
+    });
+    QString recusa;
+    try {
+        kv::ExcluiConhecimentoFrete(1, 10, 77, "1", 21, QLatin1Char('E'));
+    } catch (const kv::BaseException &e) {
+        recusa = e.message();
+    }
+    baixa.join();
+    EXPECT_EQ(recusa, QString::fromUtf8(kv::MensagemExclusaoFinanceiroBaixado));
+    const QString baixado = QString(aberto).replace(QStringLiteral("LA/"), QStringLiteral("BA/"));
+    EXPECT_EQ(titulo(), baixado);
+    EXPECT_EQ(noBanco("select count(*) from cfrete"), "1");
+    EXPECT_EQ(vinculos(), "900>1");
+    EXPECT_EQ(itens(900), "1:30");
+
+    // A save that would rebuild the title (new instalments, or a new
+    // number) is refused alike; one that keeps it goes through.
+    kv::DadosConhecimentoFrete novasParcelas = edicao(d);
+    parcelas(novasParcelas, {{1, "20"}, {2, "10"}});
+    kv::DadosConhecimentoFrete novoNumero = edicao(d);
+    novoNumero.numero = 78;
+    for (const auto &e : {novasParcelas, novoNumero}) {
+        SCOPED_TRACE(e.numero);
+        try {
+            grava(e);
+            ADD_FAILURE() << "saved";
+        } catch (const kv::BaseException &x) {
+            EXPECT_EQ(x.message(), QString::fromUtf8(kv::MensagemGravacaoFinanceiroBaixado));
+        }
+        EXPECT_EQ(titulo(), baixado);
+        EXPECT_EQ(noBanco("select cfrete_conhecimento from cfrete"), "77");
+    }
+    kv::DadosConhecimentoFrete mesmoTitulo = edicao(d);
+    mesmoTitulo.total = Decimal::fromString(QStringLiteral("40"));
+    grava(mesmoTitulo);
+    EXPECT_EQ(titulo(), baixado);
+    EXPECT_EQ(itens(900), "1:40");
 }
 
 } // namespace

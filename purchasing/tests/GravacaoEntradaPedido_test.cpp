@@ -16,6 +16,7 @@
 #include "purchasing/orders/GravacaoEntradaPedido.h"
 #include "purchasing/orders/RelatorioXMLPedido.h"
 #include "purchasing/orders/TFormNFPedCompra.h"
+#include "purchasing/returns/LotesEntrada.h"
 #include "purchasing/tests/ApoioEntrada.h"
 #include "shell/RegistroTelas.h"
 #include "tests/support/ImpressaoRave.h"
@@ -122,7 +123,14 @@ insert into lote (ltid, ltnumero, ltprocod, ltempparcod, ltestoque, ltqtdeentrad
                            "from cprpg) || ' ' || (select count(*) from doc) || ' ' || (select count(*) from cde) || ' ' || "
                            "(select count(*) from docs)")
                + " | " + q("select pcsta || ' ' || coalesce(pcqtdetitensent, 0) || ' ' || coalesce(pcvtent, 0)::numeric(10,2) "
-                           "from pc where pccod = 500");
+                           "from pc where pccod = 500")
+               + " | " + lotesEmpresa();
+    }
+    // The company's lot stock, by lot number.
+    QString lotesEmpresa()
+    {
+        return q("select string_agg(ltnumero || ':' || trim_scale(estloteqtde), ' ' order by ltnumero) from estlote "
+                 "join lote on lotecod = estlotelotecod where estloteempparcod = 10 and estloteqtde <> 0");
     }
 };
 
@@ -180,6 +188,10 @@ TEST_F(GravacaoPedido, TheSaveWritesEntryStockPayablesLotsAndClosesTheOrder)
     EXPECT_EQ(q("select string_agg(nfiltnumero || ' ' || nfiltqtde || 'x' || nfiltuvemult, ', ' order by nfiltnumero) "
                 "from nfilote where nfiltnfnum = 4711"),
               "NOVO 3x6, VELHO 2x6");
+    // ... and they are in the company's lot stock from this save on, so
+    // the release finds them there and a later lot correction moves only
+    // what it changes.
+    EXPECT_EQ(lotesEmpresa(), "NOVO:18 VELHO:12");
     // The order closed with every line's received quantity, the whole
     // order counted.
     EXPECT_EQ(q("select pcsta || ' ' || pcqtdetitensent || ' ' || pcvtent::numeric(10,2) || ' ' || pc_pcsobs from pc"),
@@ -302,6 +314,46 @@ TEST_F(GravacaoPedido, DeletionTakesTheEntrysOwnPayablesNotAnotherOfTheSameDocum
     EXPECT_EQ(q("select string_agg(cprpgcprcod || ' ' || cprpgv, '; ' order by cprpgcprcod) from cprpg"),
               "9001 100; 9002 70");
     EXPECT_EQ(q("select string_agg(doccod || ' ' || docsta, '; ') from doc where doccod > 9000"), "9101 BA");
+}
+
+// The rice's lots corrected after the save (VELHO taken out, NOVO from 3 to
+// 4 packs of 6, OUTRO added with 1): the lots' own totals follow the
+// correction as the company's lot stock does, and the deletion gives both
+// back to where they were.
+TEST_F(GravacaoPedido, ACorrectedEntryGivesItsLotsTotalsBackOnDeletion)
+{
+    tdb.exec("insert into lote (ltid, ltnumero, ltprocod, ltempparcod, ltestoque, ltqtdeentrada) values "
+             "(902, 'OUTRO', 1, 10, 0, 0)");
+    const QString antes = estado();
+    preparaEntrada();
+    ASSERT_TRUE(grava());
+    const int nfcod = q("select nfcod from nf").toInt();
+    const QList<TNFILote> anteriores = kv::CarregarLotesAnteriores(nfcod);
+    ASSERT_EQ(anteriores.size(), 2);
+    QList<TNFILote> atuais;
+    for (TNFILote l : anteriores) {
+        if (l.lote == 900)
+            continue;
+        l.qtde = Decimal(4);
+        atuais << l;
+        l.lote = 902;
+        l.qtde = Decimal(1);
+        atuais << l;
+    }
+    kv::GravaLotesEntrada(nfcod, anteriores, atuais, 1);
+    EXPECT_EQ(q("select string_agg(ltnumero || ' ' || trim_scale(ltestoque) || '/' || trim_scale(ltqtdeentrada), ', ' "
+                "order by ltnumero) from lote"),
+              "NOVO 24/24, OUTRO 6/6, VELHO 12/12");
+    EXPECT_EQ(lotesEmpresa(), "NOVO:24 OUTRO:6");
+    {
+        kv::ModalScript script;
+        script.press("&Sim");
+        script.press("&OK");
+        f->tbExcluirClick();
+        EXPECT_EQ(script.last().text.section('\n', 1), "Nota Excluída.");
+    }
+    EXPECT_EQ(estado(), antes);
+    EXPECT_EQ(q("select trim_scale(ltestoque) || '/' || trim_scale(ltqtdeentrada) from lote where ltid = 902"), "0/0");
 }
 
 // The entry's stock moves by movements that name it, its blocked stock is

@@ -539,6 +539,29 @@ create trigger recusa_est before insert on est for each row execute function rec
     EXPECT_EQ(f->QueryNFI.RecordCount(), 0);
 }
 
+// A clean file fills the entry whole or not at all: the second item's line
+// fails on the database while it is written, and the entry is as it was
+// before the file, header, lines, totals and instalments.
+TEST_F(ImportacaoXML, AFailureWhileFillingTheEntryLeavesItAsItWas)
+{
+    tdb.exec(R"(
+create function recusa_tribentr() returns trigger language plpgsql as $$
+begin if new.tribentrprocod = 3 then raise exception 'regra recusada'; end if; return new; end $$;
+create trigger recusa_tribentr before insert on tribentr for each row execute function recusa_tribentr();
+)");
+    novaEntrada();
+    const QString antes = entrada();
+    const QStringList caixas = importa(notaCompleta().Grava(pasta));
+    ASSERT_EQ(caixas.size(), 1);
+    EXPECT_TRUE(caixas[0].contains(QLatin1String("regra recusada"))) << caixas[0].toStdString();
+    EXPECT_EQ(entrada(), antes);
+    EXPECT_EQ(f->QueryNF.State(), dsInsert);
+    EXPECT_EQ(f->LabelTotais[9]->Caption(), "0,00");
+    EXPECT_EQ(f->EditCNPJ->Text(), "");
+    EXPECT_TRUE(f->XMLCarregado.isEmpty());
+    EXPECT_TRUE(f->bbCapturarXML->isEnabled());
+}
+
 TEST_F(ImportacaoXML, HostileOrForeignFilesAreRefusedWithAMessage)
 {
     NotaXML dtd;

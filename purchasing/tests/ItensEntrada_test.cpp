@@ -251,19 +251,60 @@ TEST_F(ItensEntradaTeste, TheChecksOfALineInTheirOrder)
     EXPECT_EQ(regras->Painel.Desc, "1,50");
 }
 
+// Rice is ordered as 10 bales of 6 packs: a line in packs (Mult 1) or in
+// bales is compared with the order pack by pack.
+TEST_F(ItensEntradaTeste, TheQuantityIsComparedWithTheOrderInProductUnits)
+{
+    pedido(500);
+    tdb.exec("update pci set pciuvemult = 6, pcivl = 60 where pcipccod = 500");
+    const struct {
+        const char *quantidade, *mult, *valor;
+        bool pergunta;
+    } casos[] = {
+        {"10", "6", "600,00", false}, {"30", "1", "300,00", false}, {"60", "1", "600,00", false},
+        {"11", "6", "660,00", true},  {"61", "1", "610,00", true},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.quantidade) + " x " + c.mult);
+        entrada(2, 20, 500);
+        painel(c.valor, c.quantidade);
+        regras->Painel.Mult = QString::fromLatin1(c.mult);
+        kv::ModalScript script;
+        if (c.pergunta) {
+            script.press("&Não");
+            try {
+                regras->ConfereItemPedido();
+                ADD_FAILURE() << "no question";
+            } catch (const kv::ERecusaItemEntrada &e) {
+                EXPECT_EQ(e.Campo(), CampoItemEntrada::Qtde);
+            }
+            ASSERT_EQ(script.shown().size(), 1u);
+            EXPECT_TRUE(corpo(script.last()).startsWith("Este item excede a quantidade pedida:10"))
+                << corpo(script.last()).toStdString();
+        } else {
+            EXPECT_NO_THROW(regras->ConfereItemPedido());
+            EXPECT_TRUE(script.shown().empty());
+        }
+    }
+}
+
 TEST_F(ItensEntradaTeste, UnitValuesWithinTheOrderTolerancesPassAndOthersAsk)
 {
     pedido(500);
-    // Order unit value 10.00; tolerances 5% below and 10% above.
+    // Rice is bought in bales of 6 packs: 60.00 a bale, 10.00 a pack, as
+    // the order's line stores it. The line's 10 bales are compared pack by
+    // pack; tolerances 5% below and 10% above.
+    tdb.exec("update pci set pciuvemult = 6, pcivl = 60 where pcipccod = 500");
     const struct {
         const char *valor;
         const char *pergunta;  // null: passes without a question
     } casos[] = {
-        {"95,00", nullptr},
-        {"110,00", nullptr},
-        {"94,90", "O valor do Item está abaixo da margem de fechamento!\nValor no pedido: 10,00\nValor aceitável: 9,50\n"
-                  "Valor na Nota  : 9,49\nDeseja continuar mesmo assim?"},
-        {"110,10", "O valor do Item está acima da margem de fechamento!\nValor no pedido: 10,00\nValor aceitável: 11,00\n"
+        {"600,00", nullptr},
+        {"570,00", nullptr},
+        {"660,00", nullptr},
+        {"569,40", "O valor do Item está abaixo da margem de fechamento!\nValor no pedido: 10,00\nValor aceitável: 9,50\n"
+                   "Valor na Nota  : 9,49\nDeseja continuar mesmo assim?"},
+        {"660,60", "O valor do Item está acima da margem de fechamento!\nValor no pedido: 10,00\nValor aceitável: 11,00\n"
                    "Valor na Nota  : 11,01\nDeseja continuar mesmo assim?"},
     };
     for (const auto &c : casos) {
@@ -291,7 +332,7 @@ TEST_F(ItensEntradaTeste, UnitValuesWithinTheOrderTolerancesPassAndOthersAsk)
     }
     // Yes goes on; an item not ordered and a quantity above the order ask too.
     entrada(2, 20, 500);
-    painel("110,10", "12");
+    painel("793,00", "12");
     {
         kv::ModalScript script;
         script.press("&Sim").press("&Sim");
@@ -445,13 +486,15 @@ struct ValidacaoPedido : ItensEntradaTeste {
     }
 };
 
+// The order line has no multiplier: the lines below come in packs of one.
 TEST_F(ValidacaoPedido, ALineDifferingOnlyInQuantityIsListedAndTheEntryAgrees)
 {
     entrada(2, 20, 500);
-    painel("100", "12");
+    painel("120", "12");
+    regras->Painel.Mult = QStringLiteral("1");
     {
         kv::ModalScript script;
-        script.press("&Sim").press("&Sim");  // the quantity above the order, the unit value below
+        script.press("&Sim");  // the quantity above the order
         ASSERT_TRUE(regras->IncluiItem());
     }
     parcela(1, "100", QDate(2026, 7, 5));
@@ -467,12 +510,14 @@ TEST_F(ValidacaoPedido, PendenciesAreCountedAndTheUserDecides)
 {
     entrada(2, 20, 500);
     painel("90");
+    regras->Painel.Mult = QStringLiteral("1");
     {
         kv::ModalScript script;
         script.press("&Sim");  // below the tolerance
         ASSERT_TRUE(regras->IncluiItem());
     }
     painel("50", "5", "2", "21");
+    regras->Painel.Mult = QStringLiteral("1");
     {
         kv::ModalScript script;
         script.press("&Sim");  // not ordered
@@ -514,6 +559,52 @@ TEST_F(ValidacaoPedido, PendenciesAreCountedAndTheUserDecides)
     entrada(1);
     EXPECT_FALSE(regras->ValidaEntradaPedido(nullptr));
     EXPECT_TRUE(regras->Validacao.isEmpty());
+}
+
+// Rice ordered as 5 bales of 36 at 1.00 a pack (180.00), received in
+// packs of 6: the listing asks the rule of the line on the panel, product
+// units and the value per pack within the tolerances (5 % below, 10 %
+// above), and shows the order's value of the units received.
+TEST_F(ValidacaoPedido, TheListingComparesInProductUnitsAndValuesPerPack)
+{
+    tdb.exec("update pci set pciqtde = 5, pciuvemult = 36, pcivl = 36, pcivlun = 1 where pcipccod = 500");
+    tdb.exec("update pcpg set pcpgvl = 180 where pcpgpccod = 500");
+    const struct {
+        const char *quantidade, *mult, *valor;
+        QStringList linhas;  // between the title and the verdict
+        bool confere;
+    } casos[] = {
+        {"30", "6", "180,00", {}, true},
+        {"5", "36", "180,00", {}, true},
+        {"30", "6", "185,40", {}, true},  // 1.03 a pack
+        {"20", "6", "120,00", {"* ARROZ: qtde de entrada (120) difere da qtde pedida (180)"}, true},
+        {"31", "6", "186,00", {"* ARROZ: qtde de entrada (186) difere da qtde pedida (180)"}, true},
+        {"30", "6", "162,00", {"* ARROZ: valor de entrada (162,00) difere do valor pedido (180,00)"}, false},
+        {"20", "6", "132,60", {"* ARROZ: qtde de entrada (120) difere da qtde pedida (180)",
+                               "* ARROZ: valor de entrada (132,60) difere do valor pedido (120,00)"}, false},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.quantidade) + " x " + c.mult + " for " + c.valor);
+        entrada(2, 20, 500);
+        painel(c.valor, c.quantidade);
+        regras->Painel.Mult = QString::fromLatin1(c.mult);
+        {
+            kv::ModalScript script;
+            script.press("&Sim").press("&Sim");
+            ASSERT_TRUE(regras->IncluiItem());
+        }
+        parcelas.Close();
+        parcelas.Open();
+        parcela(1, "180", QDate(2026, 7, 1));
+        kv::ModalScript script;
+        script.press("&Não");
+        EXPECT_EQ(regras->ValidaEntradaPedido(&parcelas), c.confere);
+        QStringList esperado{"--* VALIDAÇÃO DA ENTRADA COM O PEDIDO DE COMPRA", ""};
+        esperado << c.linhas << ""
+                 << (c.confere ? QStringLiteral("ENTRADA CONFERE COM PEDIDO DE COMPRA!")
+                               : QStringLiteral("ENTRADA PENDENTE! (1 pendência(s))"));
+        EXPECT_EQ(regras->Validacao, esperado);
+    }
 }
 
 } // namespace

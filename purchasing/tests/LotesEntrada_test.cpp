@@ -1,7 +1,7 @@
 // Correcting the lots of a recorded entry: the sum check, the save that
-// writes off the loaded lots and puts in the current ones (net zero when
-// nothing changed), a failure that leaves nothing, two workstations saving
-// one entry, and the lot panel of the screen.
+// moves lot stock by what changed (nothing when nothing changed) and never
+// below zero, a failure that leaves nothing, two workstations saving one
+// entry or one lot, and the lot panel of the screen.
 
 #include "core/Sessao.h"
 #include "platform/db/Exceptions.h"
@@ -78,17 +78,104 @@ TEST_F(LotesEntrada, TheLotsOfEachLotControlledItemMustAddUp)
     EXPECT_EQ(kv::RecusaSomaLotes(itens, {lote(1, "7"), lote(3, "3")}), "");
 }
 
-TEST_F(LotesEntrada, SavingWithoutChangeWritesOffAndPutsBackTheSameQuantities)
+// The entry's lots are in lot stock since the entry wrote them: saving them
+// unchanged moves nothing.
+TEST_F(LotesEntrada, SavingWithoutChangeMovesNothing)
 {
     const QString antes = estoque();
     const QList<TNFILote> anteriores = kv::CarregarLotesAnteriores(200);
     kv::GravaLotesEntrada(200, anteriores, anteriores, 101);
     EXPECT_EQ(estoque(), antes);
-    EXPECT_EQ(q("select string_agg(estlotemvlotecod || estlotemvnatcod || estlotemvqtde::numeric(10,2), ' ' order by "
-                "estlotemvnatcod desc, estlotemvlotecod) from estlotemv"),
-              "1S6.00 2S4.00 1E6.00 2E4.00");
+    EXPECT_EQ(q("select count(*) from estlotemv"), "0");
     EXPECT_EQ(q("select count(*) from estlotependmv"), "0");
     EXPECT_EQ(linhas(), "1:6.00/0.00 2:4.00/0.00");
+}
+
+// What leaves a lot has to be in it: a lot whose stock went out elsewhere
+// (sold, or never held by the company) is not taken below zero by a
+// correction, and nothing of the save stays.
+struct CasoLoteNegativo {
+    const char *nome;
+    const char *preparo;
+    QList<TNFILote> (*atuais)();
+    const char *mensagem;
+};
+
+struct LoteNegativo : LotesEntrada, ::testing::WithParamInterface<CasoLoteNegativo> {};
+
+TEST_P(LoteNegativo, ACorrectionThatTakesALotBelowZeroIsRefused)
+{
+    const CasoLoteNegativo &c = GetParam();
+    tdb.exec(c.preparo);
+    const QString antes = estoque();
+    QString mensagem;
+    try {
+        kv::GravaLotesEntrada(200, kv::CarregarLotesAnteriores(200), c.atuais(), 101);
+    } catch (const Exception &e) {
+        mensagem = e.Message();
+    }
+    EXPECT_EQ(mensagem, c.mensagem);
+    EXPECT_EQ(estoque(), antes);
+    EXPECT_EQ(linhas(), "1:6.00/0.00 2:4.00/0.00");
+    EXPECT_EQ(q("select count(*) from estlotemv"), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, LoteNegativo,
+    ::testing::Values(
+        // 18 of lot 2's 24 units were sold: its 4 packs cannot go to lot 3.
+        CasoLoteNegativo{"ALotSoldMeanwhile", "update estlote set estloteqtde = 6 where estlotelotecod = 2",
+                         [] { return QList<TNFILote>{LotesEntrada::lote(1, "6"), LotesEntrada::lote(3, "4")}; },
+                         "O lote 2 do produto 1 ficaria com estoque negativo na empresa (-18,00, pendente 0,00): a "
+                         "quantidade já saiu do lote. Gravação cancelada."},
+        // The company never held lot 2: 2 of its packs moved to lot 3.
+        CasoLoteNegativo{"ALotTheCompanyNeverHeld", "delete from estlote where estlotelotecod = 2",
+                         [] {
+                             return QList<TNFILote>{LotesEntrada::lote(1, "6"), LotesEntrada::lote(2, "2"),
+                                                    LotesEntrada::lote(3, "2")};
+                         },
+                         "O lote 2 do produto 1 ficaria com estoque negativo na empresa (-12,00, pendente 0,00): a "
+                         "quantidade já saiu do lote. Gravação cancelada."}),
+    [](const ::testing::TestParamInfo<CasoLoteNegativo> &i) { return std::string(i.param.nome); });
+
+// A lot the correction leaves as it was is not its question, whatever its
+// stock.
+TEST_F(LotesEntrada, ALotLeftAsItWasIsNotChecked)
+{
+    tdb.exec("update estlote set estloteqtde = -6 where estlotelotecod = 1");
+    kv::GravaLotesEntrada(200, kv::CarregarLotesAnteriores(200), {lote(1, "6"), lote(3, "4")}, 101);
+    EXPECT_EQ(estoque(), "1:-6.00/0.00 2:0.00/0.00 3:24.00/0.00");
+    EXPECT_EQ(linhas(), "1:6.00/0.00 3:4.00/0.00");
+}
+
+// Workstation B sells 20 of lot 2's 24 units while the correction moves
+// lot 2 into lot 3: the correction waits for the lot's row and then finds
+// too little in it.
+TEST_F(LotesEntrada, ASaleOnAnotherWorkstationLeavesTooLittleForTheCorrection)
+{
+    const QList<TNFILote> anteriores = kv::CarregarLotesAnteriores(200);
+    TDatabase estacaoB;
+    estacaoB.SetConnectionString(tdb.conninfo());
+    estacaoB.Open();
+    estacaoB.StartTransaction();
+    estacaoB.Execute(QStringLiteral("update estlote set estloteqtde = estloteqtde - 20 where estloteempparcod = 10 and "
+                                    "estloteprocod = 1 and estlotelotecod = 2"));
+    std::thread terminaB([&] {
+        kv::test::waitForLockWaiter(tdb);
+        estacaoB.Commit();
+    });
+    QString mensagem;
+    try {
+        kv::GravaLotesEntrada(200, anteriores, {lote(1, "6"), lote(3, "4")}, 101);
+    } catch (const Exception &e) {
+        mensagem = e.Message();
+    }
+    terminaB.join();
+    EXPECT_EQ(mensagem, "O lote 2 do produto 1 ficaria com estoque negativo na empresa (-20,00, pendente 0,00): a "
+                        "quantidade já saiu do lote. Gravação cancelada.");
+    EXPECT_EQ(estoque(), "1:36.00/0.00 2:4.00/0.00 3:0.00/0.00");
+    EXPECT_EQ(linhas(), "1:6.00/0.00 2:4.00/0.00");
+    EXPECT_EQ(q("select count(*) from estlotemv"), "0");
 }
 
 TEST_F(LotesEntrada, ChangedLotsMoveTheLotStockAndTheRowsByKey)
@@ -147,7 +234,7 @@ TEST_F(LotesEntrada, TheSecondOfTwoWorkstationsSavingOneEntryIsRefused)
 }
 
 // Lot 4 of the rice is registered but has never been in company 10's stock:
-// its first movement makes its stock row, whichever way the entry reaches it.
+// its first movement makes its stock row.
 struct CasoLoteNovo {
     const char *nome;
     const char *preparo;
@@ -182,12 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
                          return QList<TNFILote>{LotesEntrada::lote(1, "6"), LotesEntrada::lote(2, "2"),
                                                 LotesEntrada::lote(4, "2")};
                      },
-                     "1:36.00/0.00 2:12.00/0.00 3:0.00/0.00 4:12.00/0.00", "1:6.00/0.00 2:2.00/0.00 4:2.00/0.00"},
-        // The entry wrote lot 4 into its lines, and the company never had it.
-        CasoLoteNovo{"LotsTheEntryWroteSavedUnchanged",
-                     "update nfilote set nfilotelotecod = 4 where nfilotelotecod = 2; "
-                     "delete from estlote where estlotelotecod = 2",
-                     nullptr, "1:36.00/0.00 3:0.00/0.00 4:0.00/0.00", "1:6.00/0.00 4:4.00/0.00"}),
+                     "1:36.00/0.00 2:12.00/0.00 3:0.00/0.00 4:12.00/0.00", "1:6.00/0.00 2:2.00/0.00 4:2.00/0.00"}),
     [](const ::testing::TestParamInfo<CasoLoteNovo> &i) { return std::string(i.param.nome); });
 
 // A lot the register does not know for the product (lot 5 is the beans')
@@ -263,7 +345,7 @@ TEST_F(TelaEntrLote, ThePanelChecksReplacesAndTheSaveRetakesTheSnapshot)
     EXPECT_FALSE(f->Editando());
     EXPECT_EQ(linhas(), "1:6.00/0.00 2:1.00/0.00 3:3.00/0.00");
     EXPECT_EQ(f->Anteriores().size(), 3);
-    // A second save writes off what the first put in.
+    // Saved again unchanged, nothing moves.
     f->Abre(200);
     ASSERT_TRUE(f->tbGravarClick());
     EXPECT_EQ(estoque(), "1:36.00/0.00 2:6.00/0.00 3:18.00/0.00");

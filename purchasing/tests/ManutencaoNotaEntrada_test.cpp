@@ -79,6 +79,27 @@ TEST(ManutencaoNotaEntrada, TheExitDateQuestionsComeAtThisScreensThresholds)
               "A data de saída não pode exceder em mais de 10(dez) dias a data de emissão! Deseja lançar mesmo assim?");
 }
 
+// Dates of today are never "after today" for their time of day; a date of
+// tomorrow is.
+TEST(ManutencaoNotaEntrada, TheDatesAreComparedWithTodayByDay)
+{
+    const QDateTime agora(QDate(2026, 6, 14), QTime(9, 0));
+    const QDateTime hojeMaisTarde(QDate(2026, 6, 14), QTime(17, 45));
+    const QDateTime amanha(QDate(2026, 6, 15), QTime(0, 0));
+    const struct {
+        QDateTime emissao, saida;
+        const char *recusa;
+    } casos[] = {
+        {hojeMaisTarde, hojeMaisTarde, ""},
+        {agora, hojeMaisTarde, ""},
+        {amanha, amanha, "Data de emissão não pode ser posterior à data atual."},
+        {agora, amanha, "A data de saída não pode ser posterior à data atual."},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(kv::RecusaDatasManNF(c.emissao, c.saida, agora), QString::fromUtf8(c.recusa))
+            << c.emissao.toString().toStdString() << " " << c.saida.toString().toStdString();
+}
+
 TEST(ManutencaoNotaEntrada, TheHeaderMustMatchTheSumsOfItsItems)
 {
     const auto d = [](const char *t) { return Decimal::fromString(QString::fromLatin1(t)); };

@@ -3,6 +3,7 @@
 
 #include "purchasing/producer/TFormNFEntradaAguaEnergiaGas.h"
 
+#include "core/TFormL.h"
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/DBGrids.h"
@@ -139,6 +140,33 @@ TEST_F(TelaContaConsumo, LeavingTheItemPanelClearsIt)
     for (const auto &[e, membro] : f->EditsItem)
         EXPECT_EQ(e->Text(), "") << e->objectName().toStdString();
     EXPECT_EQ(script.shown().size(), 0u) << script.last().text.toStdString();
+}
+
+// The search lists the company's saved bills only. The invoicing's service
+// orders share the table and its status 'FT'; another company's bills are
+// not this company's to show or delete.
+TEST_F(TelaContaConsumo, TheSearchListsOnlyTheCompanysOwnBills)
+{
+    tdb.exec("insert into opnf (opnfcod, opnfdes, opnfesp, opnfnat, opnftopnfcod, opnfsta, opnf_conta_id, opnfsit) "
+             "values (80, 'ENERGIA ELETRICA', 'NF', 'E', 'SE', 'C', 2, 'A'), (81, 'PRESTACAO DE SERVICO', 'NF', 'S', "
+             "'SE', 'C', 2, 'A'); "
+             "insert into serv (servcod, servempparcod, servsta, servcliparcod, servopnfcod, servvltotal, servnfnum, "
+             "servnfserie) values (701, 10, 'FT', 21, 80, 150, 4471, 'U'), (702, 10, 'FT', 21, 81, 90, 15, '1'), "
+             "(703, 11, 'FT', 21, 80, 60, 4472, 'U'), (704, 10, 'EX', 21, 80, 10, 4470, 'U')");
+    f = std::make_unique<TFormNFEntradaAguaEnergiaGas>();
+    kv::test::showActive(f.get());
+    QStringList listados;
+    kv::ModalScript script;
+    script.with<TFormL>([&](TFormL &d) {
+        for (d.QueryLoc.First(); !d.QueryLoc.Eof(); d.QueryLoc.Next())
+            listados << d.QueryLoc.Fields()[0]->AsString();
+        ASSERT_TRUE(d.QueryLoc.Locate(d.QueryLoc.Fields()[0]->FieldName(), 701));
+        kv::test::key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), d.DBGridB);
+    });
+    f->tbBuscar->Click();
+    EXPECT_EQ(script.remaining(), 0);
+    EXPECT_EQ(listados, QStringList{"701"});
+    EXPECT_EQ(f->DM()->QServ.FieldByName("servcod")->AsInteger(), 701);
 }
 
 } // namespace

@@ -417,6 +417,49 @@ TEST_F(TelaNF, TheHeaderChecksSayTheirMessagesWithTheirKinds)
     }
 }
 
+// A new entry is issued "now", with the time of day: an exit date typed for
+// the same day is not before it; the day before is.
+TEST_F(TelaNF, TodayTypedAsTheExitDateOfANewEntryIsAccepted)
+{
+    kv::test::FixaRelogio(tdb, QStringLiteral("2026-06-15 10:30:00-03"));
+    const struct {
+        const char *digitado;
+        QDate gravada;
+        const char *mensagem;
+    } casos[] = {
+        {"15062026", QDate(2026, 6, 15), nullptr},
+        {"14062026", QDate(2026, 6, 14), "A data de saída não pode ser anterior à data de emissão."},
+    };
+    abre();
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.digitado);
+        novo();
+        operacao(1);
+        f->DBEditSaida->SetFocus();
+        kv::test::key(Qt::Key_A, Qt::ControlModifier);
+        kv::test::key(Qt::Key_Backspace);
+        kv::test::key(Qt::Key_Home);
+        kv::test::type(QString::fromLatin1(c.digitado));
+        {
+            kv::ModalScript script;
+            script.press("&OK");
+            kv::test::key(Qt::Key_Tab);
+            if (c.mensagem) {
+                ASSERT_EQ(script.shown().size(), 1u);
+                EXPECT_EQ(corpo(script.last()), QString::fromUtf8(c.mensagem));
+                EXPECT_EQ(QApplication::focusWidget(), f->DBEditSaida);
+            } else {
+                EXPECT_TRUE(script.shown().empty()) << qPrintable(script.shown().empty() ? QString() : corpo(script.last()));
+                EXPECT_NE(QApplication::focusWidget(), f->DBEditSaida);
+            }
+        }
+        EXPECT_EQ(campo("nfdtsai")->AsDateTime().date(), c.gravada);
+        kv::ModalScript script;
+        script.press("&Sim");
+        tecla(VK_ESCAPE);
+    }
+}
+
 TEST_F(TelaNF, ThePartnerByItsCnpjAndWhatAChangeKeeps)
 {
     abre();

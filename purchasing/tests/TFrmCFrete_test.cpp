@@ -345,7 +345,34 @@ TEST_F(TelaFrete, DeletingAnOpenBillAsksAndUndoesIt)
     EXPECT_TRUE(f->QCFrete.IsEmpty());
 }
 
-TEST_F(TelaFrete, EnteringTheValueFieldsComputesTheTaxesUnrounded)
+// A bill of company 10, opened from company 30's session as the search's
+// choice opens it: shown, but "&Alterar" and "&Excluir" refuse.
+TEST_F(TelaFrete, ABillOpenedFromAnotherCompanysSessionIsNotChangedOrDeleted)
+{
+    abre(0);
+    novo();
+    ASSERT_EQ(grava(), "");
+    const int id = f->QCFrete.FieldByName("cfrete_id")->AsInteger();
+    CodigoEmpresa = 30;
+    f->AbreConhecimento(id);
+    ASSERT_EQ(f->QCFrete.FieldByName("cfrete_id")->AsInteger(), id);
+    const QString recusa = "Este Conhecimento de Frete é da empresa 10: ele só pode ser alterado ou excluído nessa "
+                           "empresa.";
+    for (TToolButton *botao : {f->tbAlterar, f->tbExcluir}) {
+        kv::ModalScript script;
+        script.press("&OK");
+        botao->Click();
+        ASSERT_EQ(script.shown().size(), 1u) << botao->objectName().toStdString();
+        EXPECT_EQ(script.shown()[0].text.section('\n', 1), recusa);
+        EXPECT_EQ(f->QCFrete.State(), dsBrowse);
+    }
+    EXPECT_EQ(noBanco("select count(*) from cfrete"), "1");
+    CodigoEmpresa = 10;
+}
+
+// Each value is rate x base to the cent, halves to even (24.066 would be a
+// tax of fractions of a cent in the fiscal files).
+TEST_F(TelaFrete, EnteringTheValueFieldsComputesTheTaxesToTheCent)
 {
     abre(0);
     novo();
@@ -357,13 +384,13 @@ TEST_F(TelaFrete, EnteringTheValueFieldsComputesTheTaxesUnrounded)
     campo("cfrete_aliq_pis", "1,65");
     const auto valor = [this](const char *c) { return f->QCFrete.FieldByName(c)->AsDecimal().toString(); };
     f->DBEditVICMS->OnEnter(f->DBEditVICMS);
-    EXPECT_EQ(valor("cfrete_comp_vicms"), "24.066");
+    EXPECT_EQ(valor("cfrete_comp_vicms"), "24.07");
     EXPECT_EQ(valor("cfrete_vl_pis"), "0");
     f->DBEditVCofins->OnEnter(f->DBEditVCofins);
-    EXPECT_EQ(valor("cfrete_vl_cofins"), "7.60076");
+    EXPECT_EQ(valor("cfrete_vl_cofins"), "7.6");
     // Any other field entered makes the PIS value follow its rate and base.
     f->DBEditChave->OnEnter(f->DBEditChave);
-    EXPECT_EQ(valor("cfrete_vl_pis"), "1.650165");
+    EXPECT_EQ(valor("cfrete_vl_pis"), "1.65");
 }
 
 TEST_F(TelaFrete, AnInvoiceIsAddedOnlyWithItsNumberSeriesAndPartner)

@@ -58,10 +58,12 @@ TEST_F(ServicoImportacao, RefusalsNameTheirCauseAndWriteNothing)
                  n.dm.QCPRPg.Delete();
          },
          "Informe as condições de pagamento."},
-        {"emissao futura",
+        // Days are compared: later today is not after today, tomorrow is.
+        {"emissao amanha",
          [](NotaImportacao &n) {
              for (const char *c : {"nfdtemi", "nfdtsai"})
-                 n.dm.QNF.FieldByName(c)->SetAsDateTime(kv::test::AgoraImportacao.addSecs(60));
+                 n.dm.QNF.FieldByName(c)->SetAsDateTime(
+                     QDateTime(kv::test::AgoraImportacao.date().addDays(1), QTime(0, 0)));
          },
          "Data de emissão não pode ser posterior à data atual."},
         {"saida antes da emissao",

@@ -627,9 +627,9 @@ void TFormCartaCorrecao::DBEditSaidaExit(TObject *)
     if (emissao->IsNull() || saida->IsNull())
         return;
     QString aviso;
-    if (emissao->AsDateTime() > saida->AsDateTime())
+    if (kv::SaidaAntesDaEmissao(emissao->AsDateTime(), saida->AsDateTime()))
         aviso = QStringLiteral("A data de saída não pode ser anterior à data de emissão.");
-    else if (saida->AsDateTime() > DataHoraServidor())
+    else if (kv::DataPosteriorAoDia(saida->AsDateTime(), DataHoraServidor()))
         aviso = QStringLiteral("A data de saída não pode ser posterior à data atual.");
     if (aviso.isEmpty())
         return;
