@@ -17,16 +17,24 @@
 
 namespace kv {
 
-int TotalFolhasContinuadasNF(int totalLinhas, int capacidade, int reserva)
+void FolhaContinuadaNF::ImprimeNota(TrabalhoNotaFiscal &trabalho)
 {
-    if (capacidade - reserva < 1 || totalLinhas <= capacidade)
-        return 1;
-    return totalLinhas / (capacidade - 1) + 1;
+    // The counting pass lays the invoice out as the print does and writes
+    // nothing: every page then prints the number of pages it really takes.
+    {
+        const TrabalhoNotaFiscal::SoContagem contagem(trabalho);
+        m_paginasContadas = 0;
+        ImprimeFolhas(trabalho);
+        m_paginasContadas = m_pagina;
+    }
+    trabalho.Contador = 0;
+    ImprimeFolhas(trabalho);
+    m_paginasContadas = 0;
 }
 
 void FolhaContinuadaNF::CalculaPaginas()
 {
-    m_paginas = TotalFolhasContinuadasNF(m_totalLinhas, m_capacidade, m_continuacao.reserva);
+    m_paginas = std::max(m_paginasContadas, 1);
 }
 
 void FolhaContinuadaNF::CabeNaPagina()
@@ -272,7 +280,7 @@ class Folha13 : public FolhaNF31
 public:
     Folha13() : FolhaNF31({56, 119, 6, 2}) {}
 
-    void ImprimeNota(TrabalhoNotaFiscal &trabalho) override
+    void ImprimeFolhas(TrabalhoNotaFiscal &trabalho) override
     {
         t = &trabalho;
         carrega();
@@ -458,7 +466,7 @@ struct GrupoNF {
 class FolhaAgrupadaNF31 : public FolhaNF31
 {
 public:
-    void ImprimeNota(TrabalhoNotaFiscal &trabalho) override
+    void ImprimeFolhas(TrabalhoNotaFiscal &trabalho) override
     {
         t = &trabalho;
         carrega();
@@ -994,7 +1002,7 @@ class Folha25 : public FolhaVendidaNF
 public:
     Folha25() : FolhaVendidaNF({55, 120, 11, 1}), m_documentos(PreparaConsultaNF(kDocumentos)) {}
 
-    void ImprimeNota(TrabalhoNotaFiscal &trabalho) override
+    void ImprimeFolhas(TrabalhoNotaFiscal &trabalho) override
     {
         t = &trabalho;
         carrega();
@@ -1123,7 +1131,7 @@ class Folha26 : public FolhaVendidaNF
 public:
     Folha26() : FolhaVendidaNF({54, 119, 6, 2}) {}
 
-    void ImprimeNota(TrabalhoNotaFiscal &trabalho) override
+    void ImprimeFolhas(TrabalhoNotaFiscal &trabalho) override
     {
         t = &trabalho;
         carrega();
@@ -1261,7 +1269,7 @@ class Folha18 : public FolhaVendidaNF
 public:
     Folha18() : FolhaVendidaNF({55, 120, 11, 1}, kItens18), m_documentos(PreparaConsultaNF(kDocumentos)) {}
 
-    void ImprimeNota(TrabalhoNotaFiscal &trabalho) override
+    void ImprimeFolhas(TrabalhoNotaFiscal &trabalho) override
     {
         t = &trabalho;
         carrega();
@@ -1465,7 +1473,7 @@ class Folha19 : public FolhaVendidaNF
 public:
     Folha19() : FolhaVendidaNF({54, 100, 6, 2}, kItens19), m_parcelas(PreparaConsultaNF(kParcelas19)) {}
 
-    void ImprimeNota(TrabalhoNotaFiscal &trabalho) override
+    void ImprimeFolhas(TrabalhoNotaFiscal &trabalho) override
     {
         t = &trabalho;
         carrega();

@@ -111,16 +111,10 @@ struct Agrupamento {
     Decimal aliquota;     // ICMS rate of the first item
 };
 
-// The last grouping row read by layouts 2 and 5, kept while the program runs.
-QVariantList &agrupamentoGuardado()
+// The grouping row of `codigo`, read again only for another code than the
+// row kept in `guardado`.
+QVariantList leAgrupamento(QVariantList &guardado, int codigo)
 {
-    static QVariantList linha;
-    return linha;
-}
-
-QVariantList leAgrupamento(int codigo)
-{
-    QVariantList &guardado = agrupamentoGuardado();
     if (guardado.isEmpty() || guardado.value(0).toInt() != codigo)
         guardado = RetornaValor(QStringLiteral("select agr_id,agr_ref,agr_prodes,agr_embalagem,agr_un from agrupamento "
                                                "where agr_id=:0;"),
@@ -373,7 +367,7 @@ public:
 private:
     // Walks the items once: the unconditional discount (what the items
     // were sold for above their totals) and the groupings, newest first.
-    Decimal agrupa(std::forward_list<Agrupamento> &lr) const
+    Decimal agrupa(std::forward_list<Agrupamento> &lr)
     {
         Decimal desconto;
         for (itens().First(); !itens().Eof(); itens().Next()) {
@@ -391,7 +385,7 @@ private:
                 it->total += total;
                 continue;
             }
-            const QVariantList g = leAgrupamento(codigo);
+            const QVariantList g = leAgrupamento(m_agrupamento, codigo);
             lr.push_front({codigo, g.value(1).toString(), g.value(2).toString(), g.value(3).toString(),
                            texto(itens(), "gtlegenda"), texto(itens(), "nfigtcfopcod"), texto(itens(), "nfigtcst"),
                            g.value(4).toString(), quantidade, decimal(itens(), "vun"), total,
@@ -401,6 +395,9 @@ private:
     }
 
     bool m_layout5;
+    // The last grouping row read, kept for one print job: a grouping
+    // renamed since the last job prints as it stands now.
+    QVariantList m_agrupamento;
 };
 
 // Layout 3: the whole head (instalments included) on every page; a page
@@ -568,17 +565,24 @@ private:
 };
 
 // Layout 4: each invoice twice, two copies one below the other, each read
-// afresh and never paged; quantities with three decimals.
+// afresh and never paged; quantities with three decimals. A copy longer than
+// half the form leaves no room for the second below it: on a port the
+// second starts on a form of its own.
 class FolhaDupla : public FolhaPedido
 {
 public:
     void ImprimeNota(TrabalhoNotaFiscal &trabalho) override
     {
-        for (int via = 0; via < 2; ++via)
-            copia(trabalho);
+        copia(trabalho);
+        if (2 * t->Contador > kLinhasFormulario4)
+            t->AvancaPagina();
+        copia(trabalho);
     }
 
 private:
+    // The page length the layout sets (ESC C 88).
+    static constexpr int kLinhasFormulario4 = 88;
+
     void copia(TrabalhoNotaFiscal &trabalho)
     {
         const QString e = QStringLiteral("e");
@@ -650,11 +654,6 @@ std::unique_ptr<PaginaNotaFiscal> PaginaLayout7()
 std::unique_ptr<PaginaNotaFiscal> PaginaLayout4()
 {
     return std::make_unique<folhasnf::FolhaDupla>();
-}
-
-void EsqueceAgrupamentoNF()
-{
-    folhasnf::agrupamentoGuardado().clear();
 }
 
 } // namespace kv

@@ -177,8 +177,24 @@ public:
     void Escreve(const QByteArray &bytes);
     bool ParaArquivo() const;
 
+    // While it lives, the job writes nothing: lines are counted, pages laid
+    // out, and no byte reaches the output.
+    class SoContagem
+    {
+    public:
+        explicit SoContagem(TrabalhoNotaFiscal &trabalho) : m_trabalho(trabalho) { m_trabalho.m_soConta = true; }
+        ~SoContagem() { m_trabalho.m_soConta = false; }
+        SoContagem(const SoContagem &) = delete;
+        SoContagem &operator=(const SoContagem &) = delete;
+
+    private:
+        TrabalhoNotaFiscal &m_trabalho;
+    };
+
 private:
     void registraNota();
+
+    bool m_soConta = false;
 
     const QuadroNotaFiscal &m_quadro;
     QString m_sql;

@@ -1,6 +1,6 @@
 // The continued invoice forms 13, 15 (also 43) and 16 on the shared print
 // job: their pages against golden files and against the columns the forms
-// are cut for, the computed page labels, the "VV" values and discount, the
+// are cut for, the page labels, the "VV" values and discount, the
 // observation rules, the control bytes and the print recorded for a port
 // only.
 #include "printing/LayoutsNFPaginados.h"
@@ -285,12 +285,12 @@ TEST(LayoutsNFPaginados, FieldsStandWhereThePageMapsPutThem)
         {15, 1, 28, 130, "   12"}, {15, 1, 29, 3, "FJ-SORT  FEIJAO SORTIDO FARDO 10X1KG T18"},
         {15, 1, 29, 85, "   004"}, {15, 1, 29, 91, "            6,00"}, {15, 1, 29, 107, "                  24,00"},
         // The paragraph does not fit the page: continuation at 62.
-        {15, 1, 62, 3, "**********"}, {15, 1, 62, 108, " Continua ******"}, {15, 1, 79, 3, " FOLHA 01/01"},
+        {15, 1, 62, 3, "**********"}, {15, 1, 62, 108, " Continua ******"}, {15, 1, 79, 3, " FOLHA 01/02"},
         {15, 1, 84, 3, "**********************************************************"},
         {15, 1, 92, 126, "001001-1"},
         {15, 2, 26, 3, "ICMS retido por substituicao. Obrigado pela preferência."},
         {15, 2, 65, 3, "              79,90"}, {15, 2, 72, 3, "PEDRO MOTORISTA"}, {15, 2, 72, 79, "1         "},
-        {15, 2, 72, 89, "ABC1D23       PR   "}, {15, 2, 74, 3, "RUA DOS CAMINHOES, CIC"}, {15, 2, 79, 3, "FOLHA 02/01"},
+        {15, 2, 72, 89, "ABC1D23       PR   "}, {15, 2, 74, 3, "RUA DOS CAMINHOES, CIC"}, {15, 2, 79, 3, "FOLHA 02/02"},
         {15, 2, 80, 3, "Carregamento: 00001600"}, {15, 2, 80, 44, "PC-2026-00"}, {15, 2, 81, 3, "Pedido Interno: 00008001"},
         {15, 2, 82, 3, "Cliente: ALFA"}, {15, 2, 83, 3, "Tipo de Cobr.: DIN"}, {15, 2, 83, 44, "REM-77"},
         {15, 2, 85, 44, "JOAO VENDEDOR"}, {15, 2, 86, 44, "41999990000"},
@@ -378,12 +378,11 @@ TEST(LayoutsNFPaginados, AnIncomingInvoiceMarksTheRightColumn)
     }
 }
 
-// The page labels come from the computed page total, not from the pages
-// printed. Invoice 3001 of `itens` ungrouped items, `lotes` lots on its
+// The page labels count the pages printed. Invoice 3001 of `itens` ungrouped items, `lotes` lots on its
 // first item, an observation of its own (layout 13 only: 2 lines with the
 // company message left out, as operation type "AC"), and optionally a
 // value in nfvodesc.
-TEST(LayoutsNFPaginados, PageLabelsFollowTheComputedTotal)
+TEST(LayoutsNFPaginados, EveryPageCountsThePagesThePrintTakes)
 {
     const struct Caso {
         int layout;
@@ -393,9 +392,10 @@ TEST(LayoutsNFPaginados, PageLabelsFollowTheComputedTotal)
         bool desconto;
         const char *rotulos;  // the label of every page, in order
     } casos[] = {
-        // 13: 99 items and 2 observation lines on a capacity of 35 give a
-        // computed total of 3 and a fourth page for the observations.
-        {13, 35, 99, 0, false, "01/03 02/03 03/03 04/03"},
+        // 13: 99 items and 2 observation lines on a capacity of 35 take a
+        // fourth page for the observations (the line total's estimate said
+        // 3, and the last page read "04/03").
+        {13, 35, 99, 0, false, "01/04 02/04 03/04 04/04"},
         // A line total equal to the capacity never breaks, lots included.
         {13, 6, 1, 3, false, "01/01"},
         {13, 6, 2, 3, false, "01/02 02/02"},
@@ -405,13 +405,16 @@ TEST(LayoutsNFPaginados, PageLabelsFollowTheComputedTotal)
         // nfvodesc make 58, so 3 pages.
         {15, 30, 56, 0, true, "01/03 02/03 03/03"},
         {15, 30, 29, 0, false, "01/01"},
-        // nfvodesc raises the total to the capacity: no break at all.
-        {15, 5, 3, 0, false, "01/01 02/01"}, {15, 5, 3, 0, true, "01/01"},
+        // nfvodesc raises the total to the capacity: no break at all; without
+        // it two pages ("02/01" by the estimate).
+        {15, 5, 3, 0, false, "01/02 02/02"}, {15, 5, 3, 0, true, "01/01"},
         {15, 0, 4, 0, false, "01/01"}, {15, 1, 4, 0, false, "01/01"}, {15, 2, 4, 0, false, "01/01"},
-        // 16: 29 lines a page of 30; the observation follows the items.
-        {16, 30, 57, 0, false, "01/03 02/03"},
+        // 16: 29 lines a page of 30; the observation follows the items on
+        // the second page (the estimate said 3).
+        {16, 30, 57, 0, false, "01/02 02/02"},
         {16, 0, 4, 0, false, "01/01"}, {16, 1, 4, 0, false, "01/01"},
-        {16, 2, 3, 0, false, "01/05 02/05 03/05 04/05"},
+        // One line a page: four pages (the estimate said 5).
+        {16, 2, 3, 0, false, "01/04 02/04 03/04 04/04"},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(std::to_string(c.layout) + " capacity " + std::to_string(c.capacidade) + " items "
@@ -588,15 +591,4 @@ TEST(LayoutsNFPaginados, TheCountMessage)
 
 // The formula of the page total, including the capacities that leave no
 // item line.
-TEST(LayoutsNFPaginados, PageTotalFormula)
-{
-    const struct Caso {
-        int linhas, capacidade, reserva, total;
-    } casos[] = {{101, 35, 2, 3}, {58, 30, 2, 3}, {58, 30, 1, 3}, {30, 30, 2, 1}, {29, 30, 1, 1},
-                 {60, 31, 2, 3}, {5, 2, 2, 1}, {5, 0, 1, 1}, {5, 2, 1, 6}};
-    for (const Caso &c : casos)
-        EXPECT_EQ(kv::TotalFolhasContinuadasNF(c.linhas, c.capacidade, c.reserva), c.total)
-            << c.linhas << " lines, capacity " << c.capacidade << ", reserve " << c.reserva;
-}
-
 } // namespace
