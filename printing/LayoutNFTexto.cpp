@@ -198,8 +198,10 @@ int LayoutNFTexto::itensPorFolha(int operacao, int empresa)
                                               "eollaycod=ellaycod and eolempparcod=elempparcod"),
                                QVariantList{operacao, empresa})
                       .toInt();
-    m_itensPorFolha.insert(chave, n);
-    return n;
+    const int rodape = m_ajustes.linhaRodape > 0 ? m_ajustes.linhaRodape : m_ajustes.linhaContinua;
+    const int capacidade = CapacidadeFolhaNF(n, m_ajustes.linhaCorpo, rodape, m_ajustes.reserva);
+    m_itensPorFolha.insert(chave, capacidade);
+    return capacidade;
 }
 
 QString LayoutNFTexto::MensagemEmpresa() const

@@ -64,6 +64,9 @@ struct AjustesLayoutNF {
     // The carrier block from the invoice's carrier (nftranspcod), or its
     // driver (nfmotcod) when it has none, instead of the loading's partner.
     bool transportador = false;
+    // The first line of the footer where it comes before the continuation
+    // line (0: the continuation line): the body ends above it.
+    int linhaRodape = 0;
 };
 
 class LayoutNFTexto : public PaginaNotaFiscal

@@ -56,6 +56,11 @@ void FolhaContinuadaNF::IniciaPagina()
     m_linhasPagina = 1;
 }
 
+int FolhaContinuadaNF::CapacidadeDaFolha(int configurada) const
+{
+    return CapacidadeFolhaNF(configurada, m_continuacao.corpo, m_continuacao.linha, m_continuacao.reserva);
+}
+
 QString FolhaContinuadaNF::Folha() const
 {
     return Zeros(m_pagina, 2) + u'/' + Zeros(m_paginas, 2);
@@ -194,13 +199,15 @@ protected:
             .toString();
     }
 
-    int capacidade() const
+    int capacidadeConfigurada() const
     {
         return RetornaValor(QStringLiteral("Select elqinf from el join eol on eolopnfcod=:0 and eolempparcod=:1 and "
                                            "eollaycod=ellaycod and eolempparcod=elempparcod"),
                             QVariantList{ni("nfopnfcod"), ni("nfempparcod")})
             .toInt();
     }
+
+    int capacidade() const { return CapacidadeDaFolha(capacidadeConfigurada()); }
 
     QString mensagemEmpresa() const
     {
@@ -278,7 +285,7 @@ protected:
 class Folha13 : public FolhaNF31
 {
 public:
-    Folha13() : FolhaNF31({56, 119, 6, 2}) {}
+    Folha13() : FolhaNF31({56, 119, 6, 2, 23}) {}
 
     void ImprimeFolhas(TrabalhoNotaFiscal &trabalho) override
     {
@@ -291,7 +298,7 @@ public:
             CabeNaPagina();
             imprimeItem();
         }
-        imprimeObservacoes(m_observacoes, 23);
+        imprimeObservacoes(m_observacoes, LinhaCorpo());
         rodapeFinal();
     }
 
@@ -386,7 +393,7 @@ private:
                             + C(texto(itens(), "nfipuveun"), 8) + FD(FormataQuantidade(decimal(itens(), "nfiqtde"), u"#000"), 7, "nfiqtde")
                             + FD(ValorUnitarioLinha(total, decimal(itens(), "nfiqtde")), 16, "vun")
                             + FD(valor(total), 18, "nfivt") + D(decimal(itens(), "nfialiqicms").format(u"#00"), 9),
-                        23);
+                        LinhaCorpo());
         m_quantidade += decimal(itens(), "nfiqtde");
         QVariantList chave = t->ChaveNota();
         chave << inteiro(itens(), "nfipprocod") << itens().FieldByName(QStringLiteral("nfipuvessegcod"))->AsInteger();
@@ -482,22 +489,22 @@ public:
             const Decimal vendido = decimal(itens(), "nfi_val_vendido");
             // The unit value from the total printed, so that the line adds up.
             const Decimal total = vv ? (quantidade * vendido).round(2, Rounding::HalfEven) : decimal(itens(), "nfivt");
-            m_linhasPagina += escreveItem(t, LinhaItem(ValorUnitarioLinha(total, quantidade), valor(total)), m_alvoCorpo);
+            m_linhasPagina += escreveItem(t, LinhaItem(ValorUnitarioLinha(total, quantidade), valor(total)), LinhaCorpo());
             m_quantidade += quantidade;
         }
         for (const GrupoNF &g : m_grupos) {
             CabeNaPagina();
-            m_linhasPagina += escreveItem(t, LinhaGrupo(g), m_alvoCorpo);
+            m_linhasPagina += escreveItem(t, LinhaGrupo(g), LinhaCorpo());
             m_quantidade += g.quantidade;
         }
-        imprimeObservacoes(m_observacoes, m_alvoCorpo);
+        imprimeObservacoes(m_observacoes, LinhaCorpo());
         RodapeFinal();
         m_grupos.clear();
     }
 
 protected:
-    FolhaAgrupadaNF31(Continuacao continuacao, int alvoCorpo, bool observacaoPedido)
-        : FolhaNF31(continuacao), m_alvoCorpo(alvoCorpo), m_observacaoPedido(observacaoPedido)
+    FolhaAgrupadaNF31(Continuacao continuacao, bool observacaoPedido)
+        : FolhaNF31(continuacao), m_observacaoPedido(observacaoPedido)
     {
     }
 
@@ -622,7 +629,6 @@ protected:
     virtual void CarregaTransporte() = 0;
 
 private:
-    int m_alvoCorpo;
     bool m_observacaoPedido;
     QStringList m_observacoes;
     std::forward_list<GrupoNF> m_grupos;
@@ -634,7 +640,7 @@ private:
 class Folha15 : public FolhaAgrupadaNF31
 {
 public:
-    Folha15() : FolhaAgrupadaNF31({62, 105, 6, 2}, 26, false) {}
+    Folha15() : FolhaAgrupadaNF31({62, 105, 6, 2, 26}, false) {}
 
 protected:
     void Cabecalho() override
@@ -740,7 +746,7 @@ private:
 class Folha16 : public FolhaAgrupadaNF31
 {
 public:
-    Folha16() : FolhaAgrupadaNF31({64, 105, 6, 1}, 28, true) {}
+    Folha16() : FolhaAgrupadaNF31({64, 105, 6, 1, 28}, true) {}
 
 protected:
     void Cabecalho() override
@@ -879,14 +885,14 @@ protected:
     }
 
     // The items from the first, each under the fit test, the first of a
-    // page on line `alvo`.
-    void imprimeItens(int alvo, const std::function<LinhaTexto(const TQuery &)> &linha)
+    // page on the page's first item line.
+    void imprimeItens(const std::function<LinhaTexto(const TQuery &)> &linha)
     {
         m_quantidade = Decimal();
         TQuery &i = *m_itens;
         for (i.First(); !i.Eof(); i.Next()) {
             CabeNaPagina();
-            m_linhasPagina += escreveItem(t, linha(i), alvo);
+            m_linhasPagina += escreveItem(t, linha(i), LinhaCorpo());
             m_quantidade += decimal(i, "nfiqtde");
         }
     }
@@ -1000,7 +1006,7 @@ private:
 class Folha25 : public FolhaVendidaNF
 {
 public:
-    Folha25() : FolhaVendidaNF({55, 120, 11, 1}), m_documentos(PreparaConsultaNF(kDocumentos)) {}
+    Folha25() : FolhaVendidaNF({55, 120, 11, 1, 22}), m_documentos(PreparaConsultaNF(kDocumentos)) {}
 
     void ImprimeFolhas(TrabalhoNotaFiscal &trabalho) override
     {
@@ -1008,7 +1014,7 @@ public:
         carrega();
         m_pagina = 1;
         Cabecalho();
-        imprimeItens(22, [this](const TQuery &i) {
+        imprimeItens([this](const TQuery &i) {
             const Decimal total = decimal(i, "nfivt");
             return E(Zeros(inteiro(i, "nfipprocod"), 6), 8) + E(texto(i, "prodes"), 56)
                    + C(texto(i, "nfigtcfopcod"), 4) + C(texto(i, "nfigtcst"), 6) + C(texto(i, "nfipuveun"), 4)
@@ -1129,7 +1135,7 @@ private:
 class Folha26 : public FolhaVendidaNF
 {
 public:
-    Folha26() : FolhaVendidaNF({54, 119, 6, 2}) {}
+    Folha26() : FolhaVendidaNF({54, 119, 6, 2, 22}) {}
 
     void ImprimeFolhas(TrabalhoNotaFiscal &trabalho) override
     {
@@ -1137,7 +1143,7 @@ public:
         carrega();
         m_pagina = 1;
         Cabecalho();
-        imprimeItens(22, [](const TQuery &i) {
+        imprimeItens([](const TQuery &i) {
             const Decimal vendido = decimal(i, "nfivv");
             return E(texto(i, "proref"), 14) + E(texto(i, "prodes"), 65) + E(texto(i, "nfigtcst"), 5)
                    + E(texto(i, "nfipuveun"), 3) + FD(FormataQuantidade(decimal(i, "nfiqtde"), u"#000"), 7, "nfiqtde") + FD(ValorUnitarioLinha(vendido * decimal(i, "nfiqtde"), decimal(i, "nfiqtde")), 19, "vun")
@@ -1267,7 +1273,7 @@ private:
 class Folha18 : public FolhaVendidaNF
 {
 public:
-    Folha18() : FolhaVendidaNF({55, 120, 11, 1}, kItens18), m_documentos(PreparaConsultaNF(kDocumentos)) {}
+    Folha18() : FolhaVendidaNF({55, 120, 11, 1, 29}, kItens18), m_documentos(PreparaConsultaNF(kDocumentos)) {}
 
     void ImprimeFolhas(TrabalhoNotaFiscal &trabalho) override
     {
@@ -1275,7 +1281,7 @@ public:
         carrega();
         m_pagina = 1;
         Cabecalho();
-        imprimeItens(29, [this](const TQuery &i) {
+        imprimeItens([this](const TQuery &i) {
             return E(Zeros(inteiro(i, "nfipprocod"), 6), 13) + E(texto(i, "prodes"), 46)
                    + C(letra(texto(i, "estclfiscal")), 4) + C(texto(i, "nfigtcst"), 4) + C(texto(i, "nfipuveun"), 4)
                    + FD(FormataQuantidade(decimal(i, "nfiqtde"), u"#,##0.0000"), 14, "nfiqtde") + FD(ValorUnitarioLinha(decimal(i, "nfivt"), decimal(i, "nfiqtde")), 17, "vun")
@@ -1471,7 +1477,7 @@ private:
 class Folha19 : public FolhaVendidaNF
 {
 public:
-    Folha19() : FolhaVendidaNF({54, 100, 6, 2}, kItens19), m_parcelas(PreparaConsultaNF(kParcelas19)) {}
+    Folha19() : FolhaVendidaNF({54, 100, 6, 2, 25}, kItens19), m_parcelas(PreparaConsultaNF(kParcelas19)) {}
 
     void ImprimeFolhas(TrabalhoNotaFiscal &trabalho) override
     {
@@ -1479,7 +1485,7 @@ public:
         carrega();
         m_pagina = 1;
         Cabecalho();
-        imprimeItens(25, [](const TQuery &i) {
+        imprimeItens([](const TQuery &i) {
             const Decimal total = decimal(i, "nfivt");
             const Decimal descontoItem = decimal(i, "nfivdesc");
             // Over a zero printed total the percentage is taken as zero.

@@ -29,6 +29,7 @@ public:
         int antes;      // asterisks before " Continua "
         int depois;     // and after it
         int reserva;    // a page holds items while its line count stays within capacity − reserva
+        int corpo;      // the line of a page's first item
     };
 
     // Lays the invoice out in a counting pass, then prints it.
@@ -49,6 +50,9 @@ protected:
     void IniciaPagina();
     // "01/03": this page and the page total.
     QString Folha() const;
+    // The capacity of the layout row, held to the item lines of the page.
+    int CapacidadeDaFolha(int configurada) const;
+    int LinhaCorpo() const { return m_continuacao.corpo; }
 
     virtual void Cabecalho() = 0;
     virtual void RodapeContinuacao() = 0;
@@ -56,7 +60,7 @@ protected:
     virtual void AvancaPaginaContinuada() { t->AvancaPagina(); }
 
     TrabalhoNotaFiscal *t = nullptr;
-    int m_capacidade = 0;     // item capacity of the operation's layout row
+    int m_capacidade = 0;     // item capacity of the operation's layout row, held to the page
     int m_totalLinhas = 0;    // the layout's line total of the invoice
     int m_pagina = 1;
     int m_paginas = 1;

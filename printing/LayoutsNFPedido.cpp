@@ -409,32 +409,30 @@ public:
     {
         carrega(trabalho);
         pagina();
+        m_itens = 0;
         for (; !itens().Eof(); itens().Next()) {
             if (t->Contador > 35) {
                 t->AvancaPagina();
                 pagina();
             }
             t->EscreveLinha(monta(kColunasPaginadas, valoresItem(itens())));
-            ++m_itensPagina;
+            ++m_itens;
         }
         // The closing block goes to a new page when it does not fit the
-        // form's 44 lines (the rule on line 27 at the earliest), and so does
+        // page's lines (the rule on line 27 at the earliest), and so does
         // an observation line that does not.
         const QStringList obs = observacao();
-        if (std::max(t->Contador + 1, 27) + 1 + 4 + obs.size() > kLinhasFormulario3 && t->Contador > 26) {
-            // The totals still count the items of the last page of items.
-            const int itens = m_itensPagina;
+        if (std::max(t->Contador + 1, 27) + 1 + 4 + obs.size() > kLinhasPagina3 && t->Contador > 26) {
             t->AvancaPagina();
             pagina();
-            m_itensPagina = itens;
         }
         t->EscreveLinha(regua(u'='), 27);
-        t->EscreveLinha(totais(m_itensPagina));
+        t->EscreveLinha(totais(m_itens));
         for (const QString &l : {QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" Observacao:"),
                                  QStringLiteral(" ")})
             t->EscreveLinha(l);
         for (const QString &l : obs) {
-            if (t->Contador + 1 > kLinhasFormulario3) {
+            if (t->Contador + 1 > kLinhasPagina3) {
                 t->AvancaPagina();
                 pagina();
             }
@@ -443,17 +441,18 @@ public:
     }
 
 private:
-    // The page length the layout sets (ESC C 44).
-    static constexpr int kLinhasFormulario3 = 44;
+    // The lines a page holds: the page length the layout sets (ESC C 44,
+    // in lines of 1/8 inch) less the two that the customer block's five
+    // line feeds at 1/6 inch take beyond their own.
+    static constexpr int kLinhasPagina3 = 42;
 
     // The order of the item that opens the page heads it.
     void pagina()
     {
         cabecalho(pedidoAtual(), true, true, kColunasPaginadas);
-        m_itensPagina = 0;
     }
 
-    int m_itensPagina = 0;
+    int m_itens = 0;  // the invoice's items, on every page
 };
 
 // Layout 7: no margin, every line after the previous one; a page ends with
@@ -466,6 +465,7 @@ public:
     void ImprimeNota(TrabalhoNotaFiscal &trabalho) override
     {
         carrega(trabalho);
+        m_itens = 0;
         cabecalho();
         t->ImprimeLinha(QStringLiteral(" "));
         t->ImprimeLinha(QStringLiteral("COND. PAGAMENTO"));
@@ -486,12 +486,8 @@ public:
         // The closing block, and each observation line, go to a new page
         // when they do not fit the form's 33 lines.
         const QStringList obs = observacao();
-        if (t->LinhasEscritas() + 4 + obs.size() > kLinhasFormulario7) {
-            // The totals still count the items of the last page of items.
-            const int itens = m_itens;
+        if (t->LinhasEscritas() + 4 + obs.size() > kLinhasFormulario7)
             novaPagina();
-            m_itens = itens;
-        }
         t->ImprimeLinha(regua(u'='));
         t->ImprimeLinha(totais(m_itens));
         m_linhas += 2;
@@ -537,7 +533,6 @@ private:
             t->ImprimeLinha(a);
             ++m_linhas;
         }
-        m_itens = 0;
     }
 
     void colunas()
@@ -561,7 +556,7 @@ private:
     // The page length the layout sets (ESC C 33).
     static constexpr int kLinhasFormulario7 = 33;
     int m_linhas = 0;
-    int m_itens = 0;
+    int m_itens = 0;  // the invoice's items, on every page
 };
 
 // Layout 4: each invoice twice, two copies one below the other, each read

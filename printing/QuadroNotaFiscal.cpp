@@ -183,6 +183,11 @@ const QuadroNotaFiscal *QuadroNotaFiscalDe(int codigo)
     return nullptr;
 }
 
+int CapacidadeFolhaNF(int configurada, int corpo, int limite, int reserva)
+{
+    return std::min(configurada, limite - corpo + reserva);
+}
+
 QString TextoContagemNF(MensagemContagemNF mensagem, int impressas)
 {
     if (mensagem == MensagemContagemNF::NotasFiscais)

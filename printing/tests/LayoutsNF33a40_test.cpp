@@ -611,15 +611,19 @@ TEST(LayoutsNF33a40, EveryTextLayoutCodeReachesItsEntry)
     }
 }
 
-// A form configured for more body lines than the grid has room for is not
-// checked: the body runs past the footer's first line and every footer line
-// whose line has passed follows on the next one, in the same order.
-TEST(LayoutsNF33a40, ALargerFormPushesTheFooterDown)
+// A form configured for more body lines than the grid has room for breaks
+// its pages where the grid's body ends: no item reaches the footer, and the
+// footer of the last page keeps its lines (the body ran past the footer's
+// first line and pushed every footer line down, over the form's boxes and
+// past the form). Layouts 20 and 27 write their continuation line below
+// their footer's first line.
+TEST(LayoutsNF33a40, ACapacityLargerThanTheGridBreaksBeforeTheFooter)
 {
     const struct Caso {
         int layout;
-        int primeiroRodape;  // the grid's line of the first totals line
-    } casos[] = {{31, 58}, {40, 66}, {37, 66}, {35, 57}};
+        int rodape;  // the grid's first footer line
+        int totais;  // the grid's line of the first totals line
+    } casos[] = {{31, 58, 58}, {40, 66, 66}, {37, 66, 66}, {35, 57, 57}, {20, 56, 60}, {27, 51, 58}};
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.layout);
         NotasTexto n;
@@ -631,17 +635,16 @@ update conf set confmensnf = 'MENSAGEM DA EMPRESA';
         n.insereNota1004(40, QStringLiteral("987.65"));
         n.imprime(n.porta(), {}, QStringLiteral("nfnum = 1004"));
         const auto p = kv::test::PaginasNF(n.recebido(), c.layout);
-        ASSERT_EQ(p.size(), 1);
-        qsizetype mensagem = -1;
-        for (qsizetype i = 0; i < p[0].size() && mensagem < 0; ++i)
-            if (p[0][i].contains("MENSAGEM DA EMPRESA"))
-                mensagem = i;
-        ASSERT_GT(mensagem, c.primeiroRodape - 1) << "the body reaches past the footer's line";
-        // The products' and the invoice's totals on the two lines right
-        // after the message, nothing skipped.
-        EXPECT_TRUE(p[0].value(mensagem + 1).trimmed().endsWith("987,65"));
-        EXPECT_TRUE(p[0].value(mensagem + 2).trimmed().endsWith("987,65"));
-        EXPECT_FALSE(p[0].join('\n').contains("Continua"));
+        ASSERT_GE(p.size(), 2);
+        EXPECT_TRUE(p[0].join('\n').contains("Continua"));
+        for (qsizetype f = 0; f < p.size(); ++f)
+            for (qsizetype i = c.rodape - 1; i < p[f].size(); ++i)
+                EXPECT_FALSE(p[f][i].contains("ITEM ")) << "page " << f + 1 << ", line " << i + 1;
+        const auto &ultima = p.last();
+        for (qsizetype i = 0; i < c.totais - 1; ++i)
+            EXPECT_FALSE(ultima.value(i).trimmed().endsWith("987,65")) << "line " << i + 1;
+        EXPECT_TRUE(ultima.value(c.totais - 1).trimmed().endsWith("987,65"));
+        EXPECT_TRUE(ultima.join('\n').contains("MENSAGEM DA EMPRESA"));
     }
 }
 

@@ -338,8 +338,8 @@ TEST(LayoutsNFPedido, ALongInvoiceRepeatsItsHeadWithTheOrderThatOpensThePage)
         EXPECT_EQ(segunda.contains("APELIDO: FILIAL NORTE"), c.cabecalhoInteiro);
         EXPECT_EQ(segunda.contains("COND. PAGAMENTO"), c.cabecalhoInteiro);
         EXPECT_TRUE(segunda.contains("QUANTIDADE  DESCRICAO"));
-        // The count of the last page, the total of the invoice.
-        EXPECT_TRUE(segunda.contains("QTDE DE ITENS: " + QByteArray::number(20 - c.itensPrimeira).rightJustified(4, '0')));
+        // The invoice's item count and total, whichever page they close.
+        EXPECT_TRUE(segunda.contains("QTDE DE ITENS: 0020"));
         EXPECT_TRUE(segunda.contains("VALOR TOTAL: 1.234,56"));
         EXPECT_FALSE(primeira.contains("QTDE DE ITENS"));
         if (c.layout == 3) {
@@ -356,6 +356,28 @@ TEST(LayoutsNFPedido, ALongInvoiceRepeatsItsHeadWithTheOrderThatOpensThePage)
 // A grouping renamed between two prints prints under its new name in both
 // layouts that sum groupings, though it was the last one the first print
 // read (invoice 1003 holds grouping 9 alone).
+// Layout 3 prints its customer block at 1/6 inch on a form of 44 lines of
+// 1/8 inch: a page holds 42 lines, and a long observation goes on to the
+// next page there, whole (a 44-line page ran across the perforation and
+// its form feed threw the next sheet away).
+TEST(LayoutsNFPedido, Layout3KeepsEachPageWithinTheFormItsTallerHeadLeaves)
+{
+    NotasPedido n;
+    n.tdb.exec(QStringLiteral("update nf set nfobs = repeat('PALAVRA ', 400) where nfnum = 1001"));
+    n.usaLayout(3);
+    n.imprime(n.porta(), {}, QStringLiteral("nfnum = 1001"));
+    const auto p = paginas(n.recebido(), 3);
+    ASSERT_GE(p.size(), 2);
+    qsizetype palavras = 0;
+    qsizetype maior = 0;
+    for (const auto &pagina : p) {
+        maior = std::max(maior, pagina.size());
+        palavras += pagina.join('\n').count("PALAVRA");
+    }
+    EXPECT_EQ(maior, 42) << "the observation fills a page to its last line, no further";
+    EXPECT_EQ(palavras, 400);
+}
+
 TEST(LayoutsNFPedido, AGroupingRenamedBetweenTwoPrintsPrintsItsNewName)
 {
     for (const int layout : {2, 5}) {
