@@ -37,9 +37,10 @@ void FolhaContinuadaNF::CalculaPaginas()
     m_paginas = std::max(m_paginasContadas, 1);
 }
 
-void FolhaContinuadaNF::CabeNaPagina()
+void FolhaContinuadaNF::CabeNaPagina(int linhas)
 {
-    if (semQuebra() || m_totalLinhas == m_capacidade || m_linhasPagina <= m_capacidade - m_continuacao.reserva)
+    if (semQuebra() || m_totalLinhas == m_capacidade
+        || m_linhasPagina + linhas - 1 <= m_capacidade - m_continuacao.reserva)
         return;
     t->EscreveLinha(Replica(u'*', m_continuacao.antes) + QStringLiteral(" Continua ")
                         + Replica(u'*', m_continuacao.depois),
@@ -295,8 +296,11 @@ public:
         Cabecalho();
         m_quantidade = Decimal();
         for (itens().First(); !itens().Eof(); itens().Next()) {
-            CabeNaPagina();
-            imprimeItem();
+            // The item and its lots stay on one page.
+            const LinhaTexto linha = linhaItem();
+            abreLotes();
+            CabeNaPagina(static_cast<int>(linha.ResolveLinhas(nullptr, 0, true).size()) + m_lotes->RecordCount());
+            imprimeItem(linha);
         }
         imprimeObservacoes(m_observacoes, LinhaCorpo());
         rodapeFinal();
@@ -384,22 +388,32 @@ private:
                                     "nfiltuvessegcod = :5 order by nfiltid");
     }
 
-    void imprimeItem()
+    LinhaTexto linhaItem() const
     {
-        const QString b6 = brancos(6);
         const Decimal total = decimal(itens(), "nfivt");
-        m_linhasPagina += escreveItem(t, b6 + E(texto(itens(), "nfipprocod"), 12) + E(texto(itens(), "prodes"), 46)
-                            + C(texto(itens(), "nfigtcfopcod"), 5) + C(texto(itens(), "nfigtcst"), 8)
-                            + C(texto(itens(), "nfipuveun"), 8) + FD(FormataQuantidade(decimal(itens(), "nfiqtde"), u"#000"), 7, "nfiqtde")
-                            + FD(ValorUnitarioLinha(total, decimal(itens(), "nfiqtde")), 16, "vun")
-                            + FD(valor(total), 18, "nfivt") + D(decimal(itens(), "nfialiqicms").format(u"#00"), 9),
-                        LinhaCorpo());
-        m_quantidade += decimal(itens(), "nfiqtde");
+        return brancos(6) + E(texto(itens(), "nfipprocod"), 12) + E(texto(itens(), "prodes"), 46)
+               + C(texto(itens(), "nfigtcfopcod"), 5) + C(texto(itens(), "nfigtcst"), 8)
+               + C(texto(itens(), "nfipuveun"), 8)
+               + FD(FormataQuantidade(decimal(itens(), "nfiqtde"), u"#000"), 7, "nfiqtde")
+               + FD(ValorUnitarioLinha(total, decimal(itens(), "nfiqtde")), 16, "vun") + FD(valor(total), 18, "nfivt")
+               + D(decimal(itens(), "nfialiqicms").format(u"#00"), 9);
+    }
+
+    // The lots of the items statement's row.
+    void abreLotes()
+    {
         QVariantList chave = t->ChaveNota();
         chave << inteiro(itens(), "nfipprocod") << itens().FieldByName(QStringLiteral("nfipuvessegcod"))->AsInteger();
         ReabreConsultaNF(*m_lotes, chave);
+    }
+
+    // The item's line, then one line per lot (abreLotes).
+    void imprimeItem(const LinhaTexto &linha)
+    {
+        m_linhasPagina += escreveItem(t, linha, LinhaCorpo());
+        m_quantidade += decimal(itens(), "nfiqtde");
         for (m_lotes->First(); !m_lotes->Eof(); m_lotes->Next()) {
-            t->EscreveLinha(b6 + E(QStringLiteral("Classificacao: "), 15)
+            t->EscreveLinha(brancos(6) + E(QStringLiteral("Classificacao: "), 15)
                             + E(texto(*m_lotes, "nfiltclassificacao"), 105));
             ++m_linhasPagina;
         }

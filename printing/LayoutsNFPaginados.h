@@ -42,10 +42,11 @@ protected:
     virtual void ImprimeFolhas(TrabalhoNotaFiscal &trabalho) = 0;
     // The page total: the pages the counting pass took (1 while counting).
     void CalculaPaginas();
-    // Before each item, grouping or observation line: when it no longer
-    // fits, the continuation line, the continued page's footer, a form feed
-    // on a port and the next page's head.
-    void CabeNaPagina();
+    // Before each item (with the lines it writes under it), grouping or
+    // observation line: when its `linhas` no longer fit the page, the
+    // continuation line, the continued page's footer, a form feed on a port
+    // and the next page's head.
+    void CabeNaPagina(int linhas = 1);
     // A fresh page: no line written, one counted for the items.
     void IniciaPagina();
     // "01/03": this page and the page total.

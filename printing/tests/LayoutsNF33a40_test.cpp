@@ -13,6 +13,8 @@
 #include "printing/tests/ApoioImpressao.h"
 #include "printing/tests/NotasTextoNF.h"
 
+#include <QRegularExpression>
+
 #include <map>
 #include <string>
 
@@ -645,6 +647,57 @@ update conf set confmensnf = 'MENSAGEM DA EMPRESA';
             EXPECT_FALSE(ultima.value(i).trimmed().endsWith("987,65")) << "line " << i + 1;
         EXPECT_TRUE(ultima.value(c.totais - 1).trimmed().endsWith("987,65"));
         EXPECT_TRUE(ultima.join('\n').contains("MENSAGEM DA EMPRESA"));
+    }
+}
+
+// The message lines count on the page as the items do: the items end one
+// line before the page's last body line and five message lines follow;
+// none reaches the footer, every page names the pages printed. They were
+// written uncounted after the items, over the footer and past the form.
+TEST(LayoutsNF33a40, MessageLinesBreakBeforeTheFooter)
+{
+    const struct Caso {
+        int layout;
+        int rodape;  // the grid's first footer line
+    } casos[] = {{31, 58}, {40, 66}, {37, 66}, {35, 57}, {20, 56}, {27, 51}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.layout);
+        // The items of a full first page.
+        int porFolha = 0;
+        {
+            NotasTexto n;
+            n.usaLayout(c.layout);
+            n.tdb.exec(QStringLiteral("update el set elqinf = 60;"));
+            n.insereNota1004(40);
+            n.imprime(n.porta(), {}, QStringLiteral("nfnum = 1004"));
+            const auto p = kv::test::PaginasNF(n.recebido(), c.layout);
+            ASSERT_GE(p.size(), 2);
+            porFolha = static_cast<int>(p[0].join('\n').count("ITEM "));
+        }
+        NotasTexto n;
+        n.usaLayout(c.layout);
+        n.tdb.exec(QStringLiteral(R"(
+update el set elqinf = 60;
+update conf set confmensnf = (select string_agg('MSG' || lpad(g::text, 2, '0') || repeat('x', 95), ' ')
+                                from generate_series(1, 5) g);
+)"));
+        n.insereNota1004(porFolha - 1);
+        n.imprime(n.porta(), {}, QStringLiteral("nfnum = 1004"));
+        const auto p = kv::test::PaginasNF(n.recebido(), c.layout);
+        ASSERT_EQ(p.size(), 2);
+        int mensagens = 0;
+        for (qsizetype f = 0; f < p.size(); ++f) {
+            SCOPED_TRACE("page " + std::to_string(f + 1));
+            for (qsizetype i = 0; i < p[f].size(); ++i) {
+                const bool corpo = p[f][i].contains("MSG") || p[f][i].contains("ITEM ");
+                EXPECT_FALSE(corpo && i + 1 >= c.rodape) << "line " << i + 1;
+                mensagens += p[f][i].contains("MSG") ? 1 : 0;
+            }
+            const auto m = QRegularExpression(QStringLiteral("FOLHA:? ?(\\d\\d/\\d\\d)"))
+                               .match(QString::fromLatin1(p[f].join('\n')));
+            EXPECT_EQ(m.captured(1), QStringLiteral("%1/02").arg(f + 1, 2, 10, QLatin1Char('0')));
+        }
+        EXPECT_EQ(mensagens, 5);
     }
 }
 

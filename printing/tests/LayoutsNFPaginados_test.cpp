@@ -443,6 +443,79 @@ TEST(LayoutsNFPaginados, EveryPageCountsThePagesThePrintTakes)
     }
 }
 
+// The body of a page (items, their lots, observation lines) stays between
+// the page's first item line and its continuation line: layout 13's invoice
+// 3001 of a sale to customer 101 (the company's message in `mensagens`
+// words of one line each) with `lotes` lots on ITEM 032, which ends on the
+// page's last two item lines; every page numbered against the pages
+// printed. The lots ran past the continuation line and over the footer.
+TEST(LayoutsNFPaginados, NoBodyLineReachesTheFooter)
+{
+    const struct Caso {
+        int layout;
+        int capacidade;  // the page's most: continuation line − first item line + its free lines
+        int itens;
+        int lotes;
+        int mensagens;
+        int corpo;       // the first item line
+        int continua;    // the continuation line
+    } casos[] = {
+        // ITEM 032 with three lots, its line the page's last but one: the
+        // item and its lots go on to the next page.
+        {13, 35, 33, 3, 1, 23, 56},
+        {13, 35, 40, 3, 1, 23, 56},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::to_string(c.layout) + " items " + std::to_string(c.itens) + " lots "
+                     + std::to_string(c.lotes) + " messages " + std::to_string(c.mensagens));
+        NotasPaginadas n;
+        n.notaGerada(c.itens, 0, false, c.capacidade);
+        n.tdb.exec(QStringLiteral(R"(
+update nf set nfopnfcod = 510 where nfnum = 3001;
+update conf set confmensnf = (select string_agg('MSG' || lpad(g::text, 2, '0') || repeat('x', 95), ' ')
+                                from generate_series(1, %1) g) where confempparcod = 1;
+insert into lote (lotecod, loteprocod, lotedes) select 100 + g, 432, 'M' || g from generate_series(1, %2) g;
+insert into nfilote (nfiltnfnum, nfiltnfserie, nfiltnfparcod, nfiltnfempparcod, nfilotenfcod, nfiltprocod,
+                     nfiltuvessegcod, nfiltid, nfiltclassificacao)
+  select 3001, '1', 101, 1, 31, 432, 432, g, 'LOTE' || g from generate_series(1, %2) g;
+)")
+                       .arg(c.mensagens)
+                       .arg(c.lotes));
+        n.usaLayout(c.layout);
+        n.imprime(n.porta(), QStringLiteral("nfnum = 3001"));
+        const auto p = paginas(n.recebido(), c.layout);
+        ASSERT_GE(p.size(), 2);
+        int itens = 0;
+        int lotes = 0;
+        int mensagens = 0;
+        for (qsizetype f = 0; f < p.size(); ++f) {
+            SCOPED_TRACE("page " + std::to_string(f + 1));
+            const QByteArray folha = QStringLiteral("FOLHA %1/%2")
+                                         .arg(f + 1, 2, 10, QLatin1Char('0'))
+                                         .arg(p.size(), 2, 10, QLatin1Char('0'))
+                                         .toLatin1();
+            EXPECT_TRUE(p[f].join('\n').contains(folha));
+            for (qsizetype i = 0; i < p[f].size(); ++i) {
+                const QByteArray &linha = p[f][i];
+                const bool corpo = linha.contains("ITEM ") || linha.contains("Classificacao") || linha.contains("MSG");
+                if (corpo)
+                    EXPECT_TRUE(i + 1 >= c.corpo && i + 1 < c.continua) << "line " << i + 1 << ": " << linha.toStdString();
+                itens += linha.contains("ITEM ") ? 1 : 0;
+                lotes += linha.contains("Classificacao") ? 1 : 0;
+                mensagens += linha.contains("MSG") ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(itens, c.itens);
+        EXPECT_EQ(lotes, c.lotes);
+        EXPECT_EQ(mensagens, c.mensagens);
+        // The lots on their item's page.
+        for (const QList<QByteArray> &pagina : p) {
+            const QByteArray texto = pagina.join('\n');
+            EXPECT_EQ(texto.contains("Classificacao"), c.lotes > 0 && texto.contains("ITEM 032"));
+        }
+    }
+}
+
 // The observation paragraph by operation type and recipient.
 TEST(LayoutsNFPaginados, ObservationRulesByOperationAndRecipient)
 {
