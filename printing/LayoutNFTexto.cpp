@@ -104,15 +104,10 @@ const char *const SqlPedidoNF =
 int TotalFolhasNF(int itens, int mensagens, int itensPorFolha, int reserva)
 {
     const int porFolha = itensPorFolha - reserva;
-    if (itens + mensagens == itensPorFolha || porFolha < 1)
+    const int linhas = itens + mensagens;
+    if (linhas == itensPorFolha || porFolha < 1 || linhas == 0)
         return 1;
-    if (itens == 0)
-        return 1;
-    int folhas = (itens + porFolha - 1) / porFolha;
-    // A last page filled by items sends the messages to one page more.
-    if (mensagens > 0 && itens % porFolha == 0)
-        ++folhas;
-    return folhas;
+    return (linhas + porFolha - 1) / porFolha;
 }
 
 LayoutNFTexto::LayoutNFTexto(AjustesLayoutNF ajustes)
@@ -198,8 +193,10 @@ int LayoutNFTexto::itensPorFolha(int operacao, int empresa)
                                               "eollaycod=ellaycod and eolempparcod=elempparcod"),
                                QVariantList{operacao, empresa})
                       .toInt();
-    m_itensPorFolha.insert(chave, n);
-    return n;
+    const int rodape = m_ajustes.linhaRodape > 0 ? m_ajustes.linhaRodape : m_ajustes.linhaContinua;
+    const int capacidade = CapacidadeFolhaNF(n, m_ajustes.linhaCorpo, rodape, m_ajustes.reserva);
+    m_itensPorFolha.insert(chave, capacidade);
+    return capacidade;
 }
 
 QString LayoutNFTexto::MensagemEmpresa() const
@@ -378,6 +375,7 @@ void LayoutNFTexto::ImprimeNota(TrabalhoNotaFiscal &trabalho)
     while (!Mensagens.isEmpty()) {
         VerificaFolha(m_ajustes.asteriscosMensagem);
         ImprimeLinha(Mensagens.takeFirst(), m_ajustes.linhaMensagem ? m_ajustes.linhaMensagem : m_ajustes.linhaCorpo);
+        ++LinhasFolha;
     }
     ImprimeRodape(1);
 }

@@ -8,8 +8,8 @@
 // The page test: a page takes body lines while the lines counted on it
 // (LinhasFolha, 1 on a fresh page) stay within ItensPorFolha − Reserva;
 // then the continuation line, the footer of a continued page, a form feed
-// and the header of the next page. Message lines follow the items without
-// being counted, so at most one break comes before them. An invoice whose
+// and the header of the next page. Message lines follow the items and are
+// counted as they are, one line each. An invoice whose
 // body (items and message lines) is exactly ItensPorFolha lines long never
 // breaks, and neither does one whose form leaves no body line
 // (ItensPorFolha − Reserva below 1, as with an el.elqinf of 0, 1 or none).
@@ -64,6 +64,9 @@ struct AjustesLayoutNF {
     // The carrier block from the invoice's carrier (nftranspcod), or its
     // driver (nfmotcod) when it has none, instead of the loading's partner.
     bool transportador = false;
+    // The first line of the footer where it comes before the continuation
+    // line (0: the continuation line): the body ends above it.
+    int linhaRodape = 0;
 };
 
 class LayoutNFTexto : public PaginaNotaFiscal

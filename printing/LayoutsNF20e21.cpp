@@ -42,7 +42,11 @@ AjustesLayoutNF ajustes(bool layout21)
             kAsteriscosItem,
             105,
             QByteArray("\x1bJ\x01", 3),
-            false};
+            false,
+            0,
+            false,
+            false,
+            56};
 }
 
 class Layout20 : public LayoutNFTexto

@@ -120,7 +120,7 @@ class Layout27 : public LayoutNFTexto
 public:
     Layout27()
         : LayoutNFTexto({SqlParceiroNF, SqlParcelasNF, SqlItensNF, SqlPedidoNF, 26, 2, 71, 119, 105,
-                         QByteArray("\x1bJ\x01", 3), true, 31, true})
+                         QByteArray("\x1bJ\x01", 3), true, 31, true, false, 51})
     {
     }
 

@@ -24,7 +24,7 @@ class Layout31 : public LayoutNF37
 {
 public:
     Layout31()
-        : LayoutNF37({SqlParceiroContatoNF, SqlParcelasNF, kItens31, SqlPedidoPlanoNF, 30, 1, 0, 0, 0, {}, false, 31,
+        : LayoutNF37({SqlParceiroContatoNF, SqlParcelasNF, kItens31, SqlPedidoPlanoNF, 30, 1, 58, 0, 0, {}, false, 31,
                       false, true})
     {
     }

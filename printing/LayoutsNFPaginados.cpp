@@ -17,21 +17,30 @@
 
 namespace kv {
 
-int TotalFolhasContinuadasNF(int totalLinhas, int capacidade, int reserva)
+void FolhaContinuadaNF::ImprimeNota(TrabalhoNotaFiscal &trabalho)
 {
-    if (capacidade - reserva < 1 || totalLinhas <= capacidade)
-        return 1;
-    return totalLinhas / (capacidade - 1) + 1;
+    // The counting pass lays the invoice out as the print does and writes
+    // nothing: every page then prints the number of pages it really takes.
+    {
+        const TrabalhoNotaFiscal::SoContagem contagem(trabalho);
+        m_paginasContadas = 0;
+        ImprimeFolhas(trabalho);
+        m_paginasContadas = m_pagina;
+    }
+    trabalho.Contador = 0;
+    ImprimeFolhas(trabalho);
+    m_paginasContadas = 0;
 }
 
 void FolhaContinuadaNF::CalculaPaginas()
 {
-    m_paginas = TotalFolhasContinuadasNF(m_totalLinhas, m_capacidade, m_continuacao.reserva);
+    m_paginas = std::max(m_paginasContadas, 1);
 }
 
-void FolhaContinuadaNF::CabeNaPagina()
+void FolhaContinuadaNF::CabeNaPagina(int linhas)
 {
-    if (semQuebra() || m_totalLinhas == m_capacidade || m_linhasPagina <= m_capacidade - m_continuacao.reserva)
+    if (semQuebra() || m_totalLinhas == m_capacidade
+        || m_linhasPagina + linhas - 1 <= m_capacidade - m_continuacao.reserva)
         return;
     t->EscreveLinha(Replica(u'*', m_continuacao.antes) + QStringLiteral(" Continua ")
                         + Replica(u'*', m_continuacao.depois),
@@ -46,6 +55,11 @@ void FolhaContinuadaNF::IniciaPagina()
 {
     t->Contador = 0;
     m_linhasPagina = 1;
+}
+
+int FolhaContinuadaNF::CapacidadeDaFolha(int configurada) const
+{
+    return CapacidadeFolhaNF(configurada, m_continuacao.corpo, m_continuacao.linha, m_continuacao.reserva);
 }
 
 QString FolhaContinuadaNF::Folha() const
@@ -186,13 +200,15 @@ protected:
             .toString();
     }
 
-    int capacidade() const
+    int capacidadeConfigurada() const
     {
         return RetornaValor(QStringLiteral("Select elqinf from el join eol on eolopnfcod=:0 and eolempparcod=:1 and "
                                            "eollaycod=ellaycod and eolempparcod=elempparcod"),
                             QVariantList{ni("nfopnfcod"), ni("nfempparcod")})
             .toInt();
     }
+
+    int capacidade() const { return CapacidadeDaFolha(capacidadeConfigurada()); }
 
     QString mensagemEmpresa() const
     {
@@ -270,9 +286,9 @@ protected:
 class Folha13 : public FolhaNF31
 {
 public:
-    Folha13() : FolhaNF31({56, 119, 6, 2}) {}
+    Folha13() : FolhaNF31({56, 119, 6, 2, 23}) {}
 
-    void ImprimeNota(TrabalhoNotaFiscal &trabalho) override
+    void ImprimeFolhas(TrabalhoNotaFiscal &trabalho) override
     {
         t = &trabalho;
         carrega();
@@ -280,10 +296,13 @@ public:
         Cabecalho();
         m_quantidade = Decimal();
         for (itens().First(); !itens().Eof(); itens().Next()) {
-            CabeNaPagina();
-            imprimeItem();
+            // The item and its lots stay on one page.
+            const LinhaTexto linha = linhaItem();
+            abreLotes();
+            CabeNaPagina(static_cast<int>(linha.ResolveLinhas(nullptr, 0, true).size()) + m_lotes->RecordCount());
+            imprimeItem(linha);
         }
-        imprimeObservacoes(m_observacoes, 23);
+        imprimeObservacoes(m_observacoes, LinhaCorpo());
         rodapeFinal();
     }
 
@@ -369,22 +388,32 @@ private:
                                     "nfiltuvessegcod = :5 order by nfiltid");
     }
 
-    void imprimeItem()
+    LinhaTexto linhaItem() const
     {
-        const QString b6 = brancos(6);
         const Decimal total = decimal(itens(), "nfivt");
-        m_linhasPagina += escreveItem(t, b6 + E(texto(itens(), "nfipprocod"), 12) + E(texto(itens(), "prodes"), 46)
-                            + C(texto(itens(), "nfigtcfopcod"), 5) + C(texto(itens(), "nfigtcst"), 8)
-                            + C(texto(itens(), "nfipuveun"), 8) + FD(FormataQuantidade(decimal(itens(), "nfiqtde"), u"#000"), 7, "nfiqtde")
-                            + FD(ValorUnitarioLinha(total, decimal(itens(), "nfiqtde")), 16, "vun")
-                            + FD(valor(total), 18, "nfivt") + D(decimal(itens(), "nfialiqicms").format(u"#00"), 9),
-                        23);
-        m_quantidade += decimal(itens(), "nfiqtde");
+        return brancos(6) + E(texto(itens(), "nfipprocod"), 12) + E(texto(itens(), "prodes"), 46)
+               + C(texto(itens(), "nfigtcfopcod"), 5) + C(texto(itens(), "nfigtcst"), 8)
+               + C(texto(itens(), "nfipuveun"), 8)
+               + FD(FormataQuantidade(decimal(itens(), "nfiqtde"), u"#000"), 7, "nfiqtde")
+               + FD(ValorUnitarioLinha(total, decimal(itens(), "nfiqtde")), 16, "vun") + FD(valor(total), 18, "nfivt")
+               + D(decimal(itens(), "nfialiqicms").format(u"#00"), 9);
+    }
+
+    // The lots of the items statement's row.
+    void abreLotes()
+    {
         QVariantList chave = t->ChaveNota();
         chave << inteiro(itens(), "nfipprocod") << itens().FieldByName(QStringLiteral("nfipuvessegcod"))->AsInteger();
         ReabreConsultaNF(*m_lotes, chave);
+    }
+
+    // The item's line, then one line per lot (abreLotes).
+    void imprimeItem(const LinhaTexto &linha)
+    {
+        m_linhasPagina += escreveItem(t, linha, LinhaCorpo());
+        m_quantidade += decimal(itens(), "nfiqtde");
         for (m_lotes->First(); !m_lotes->Eof(); m_lotes->Next()) {
-            t->EscreveLinha(b6 + E(QStringLiteral("Classificacao: "), 15)
+            t->EscreveLinha(brancos(6) + E(QStringLiteral("Classificacao: "), 15)
                             + E(texto(*m_lotes, "nfiltclassificacao"), 105));
             ++m_linhasPagina;
         }
@@ -458,7 +487,7 @@ struct GrupoNF {
 class FolhaAgrupadaNF31 : public FolhaNF31
 {
 public:
-    void ImprimeNota(TrabalhoNotaFiscal &trabalho) override
+    void ImprimeFolhas(TrabalhoNotaFiscal &trabalho) override
     {
         t = &trabalho;
         carrega();
@@ -474,22 +503,22 @@ public:
             const Decimal vendido = decimal(itens(), "nfi_val_vendido");
             // The unit value from the total printed, so that the line adds up.
             const Decimal total = vv ? (quantidade * vendido).round(2, Rounding::HalfEven) : decimal(itens(), "nfivt");
-            m_linhasPagina += escreveItem(t, LinhaItem(ValorUnitarioLinha(total, quantidade), valor(total)), m_alvoCorpo);
+            m_linhasPagina += escreveItem(t, LinhaItem(ValorUnitarioLinha(total, quantidade), valor(total)), LinhaCorpo());
             m_quantidade += quantidade;
         }
         for (const GrupoNF &g : m_grupos) {
             CabeNaPagina();
-            m_linhasPagina += escreveItem(t, LinhaGrupo(g), m_alvoCorpo);
+            m_linhasPagina += escreveItem(t, LinhaGrupo(g), LinhaCorpo());
             m_quantidade += g.quantidade;
         }
-        imprimeObservacoes(m_observacoes, m_alvoCorpo);
+        imprimeObservacoes(m_observacoes, LinhaCorpo());
         RodapeFinal();
         m_grupos.clear();
     }
 
 protected:
-    FolhaAgrupadaNF31(Continuacao continuacao, int alvoCorpo, bool observacaoPedido)
-        : FolhaNF31(continuacao), m_alvoCorpo(alvoCorpo), m_observacaoPedido(observacaoPedido)
+    FolhaAgrupadaNF31(Continuacao continuacao, bool observacaoPedido)
+        : FolhaNF31(continuacao), m_observacaoPedido(observacaoPedido)
     {
     }
 
@@ -614,7 +643,6 @@ protected:
     virtual void CarregaTransporte() = 0;
 
 private:
-    int m_alvoCorpo;
     bool m_observacaoPedido;
     QStringList m_observacoes;
     std::forward_list<GrupoNF> m_grupos;
@@ -626,7 +654,7 @@ private:
 class Folha15 : public FolhaAgrupadaNF31
 {
 public:
-    Folha15() : FolhaAgrupadaNF31({62, 105, 6, 2}, 26, false) {}
+    Folha15() : FolhaAgrupadaNF31({62, 105, 6, 2, 26}, false) {}
 
 protected:
     void Cabecalho() override
@@ -732,7 +760,7 @@ private:
 class Folha16 : public FolhaAgrupadaNF31
 {
 public:
-    Folha16() : FolhaAgrupadaNF31({64, 105, 6, 1}, 28, true) {}
+    Folha16() : FolhaAgrupadaNF31({64, 105, 6, 1, 28}, true) {}
 
 protected:
     void Cabecalho() override
@@ -871,14 +899,14 @@ protected:
     }
 
     // The items from the first, each under the fit test, the first of a
-    // page on line `alvo`.
-    void imprimeItens(int alvo, const std::function<LinhaTexto(const TQuery &)> &linha)
+    // page on the page's first item line.
+    void imprimeItens(const std::function<LinhaTexto(const TQuery &)> &linha)
     {
         m_quantidade = Decimal();
         TQuery &i = *m_itens;
         for (i.First(); !i.Eof(); i.Next()) {
             CabeNaPagina();
-            m_linhasPagina += escreveItem(t, linha(i), alvo);
+            m_linhasPagina += escreveItem(t, linha(i), LinhaCorpo());
             m_quantidade += decimal(i, "nfiqtde");
         }
     }
@@ -992,15 +1020,15 @@ private:
 class Folha25 : public FolhaVendidaNF
 {
 public:
-    Folha25() : FolhaVendidaNF({55, 120, 11, 1}), m_documentos(PreparaConsultaNF(kDocumentos)) {}
+    Folha25() : FolhaVendidaNF({55, 120, 11, 1, 22}), m_documentos(PreparaConsultaNF(kDocumentos)) {}
 
-    void ImprimeNota(TrabalhoNotaFiscal &trabalho) override
+    void ImprimeFolhas(TrabalhoNotaFiscal &trabalho) override
     {
         t = &trabalho;
         carrega();
         m_pagina = 1;
         Cabecalho();
-        imprimeItens(22, [this](const TQuery &i) {
+        imprimeItens([this](const TQuery &i) {
             const Decimal total = decimal(i, "nfivt");
             return E(Zeros(inteiro(i, "nfipprocod"), 6), 8) + E(texto(i, "prodes"), 56)
                    + C(texto(i, "nfigtcfopcod"), 4) + C(texto(i, "nfigtcst"), 6) + C(texto(i, "nfipuveun"), 4)
@@ -1121,15 +1149,15 @@ private:
 class Folha26 : public FolhaVendidaNF
 {
 public:
-    Folha26() : FolhaVendidaNF({54, 119, 6, 2}) {}
+    Folha26() : FolhaVendidaNF({54, 119, 6, 2, 22}) {}
 
-    void ImprimeNota(TrabalhoNotaFiscal &trabalho) override
+    void ImprimeFolhas(TrabalhoNotaFiscal &trabalho) override
     {
         t = &trabalho;
         carrega();
         m_pagina = 1;
         Cabecalho();
-        imprimeItens(22, [](const TQuery &i) {
+        imprimeItens([](const TQuery &i) {
             const Decimal vendido = decimal(i, "nfivv");
             return E(texto(i, "proref"), 14) + E(texto(i, "prodes"), 65) + E(texto(i, "nfigtcst"), 5)
                    + E(texto(i, "nfipuveun"), 3) + FD(FormataQuantidade(decimal(i, "nfiqtde"), u"#000"), 7, "nfiqtde") + FD(ValorUnitarioLinha(vendido * decimal(i, "nfiqtde"), decimal(i, "nfiqtde")), 19, "vun")
@@ -1259,15 +1287,15 @@ private:
 class Folha18 : public FolhaVendidaNF
 {
 public:
-    Folha18() : FolhaVendidaNF({55, 120, 11, 1}, kItens18), m_documentos(PreparaConsultaNF(kDocumentos)) {}
+    Folha18() : FolhaVendidaNF({55, 120, 11, 1, 29}, kItens18), m_documentos(PreparaConsultaNF(kDocumentos)) {}
 
-    void ImprimeNota(TrabalhoNotaFiscal &trabalho) override
+    void ImprimeFolhas(TrabalhoNotaFiscal &trabalho) override
     {
         t = &trabalho;
         carrega();
         m_pagina = 1;
         Cabecalho();
-        imprimeItens(29, [this](const TQuery &i) {
+        imprimeItens([this](const TQuery &i) {
             return E(Zeros(inteiro(i, "nfipprocod"), 6), 13) + E(texto(i, "prodes"), 46)
                    + C(letra(texto(i, "estclfiscal")), 4) + C(texto(i, "nfigtcst"), 4) + C(texto(i, "nfipuveun"), 4)
                    + FD(FormataQuantidade(decimal(i, "nfiqtde"), u"#,##0.0000"), 14, "nfiqtde") + FD(ValorUnitarioLinha(decimal(i, "nfivt"), decimal(i, "nfiqtde")), 17, "vun")
@@ -1463,15 +1491,15 @@ private:
 class Folha19 : public FolhaVendidaNF
 {
 public:
-    Folha19() : FolhaVendidaNF({54, 100, 6, 2}, kItens19), m_parcelas(PreparaConsultaNF(kParcelas19)) {}
+    Folha19() : FolhaVendidaNF({54, 100, 6, 2, 25}, kItens19), m_parcelas(PreparaConsultaNF(kParcelas19)) {}
 
-    void ImprimeNota(TrabalhoNotaFiscal &trabalho) override
+    void ImprimeFolhas(TrabalhoNotaFiscal &trabalho) override
     {
         t = &trabalho;
         carrega();
         m_pagina = 1;
         Cabecalho();
-        imprimeItens(25, [](const TQuery &i) {
+        imprimeItens([](const TQuery &i) {
             const Decimal total = decimal(i, "nfivt");
             const Decimal descontoItem = decimal(i, "nfivdesc");
             // Over a zero printed total the percentage is taken as zero.

@@ -111,16 +111,10 @@ struct Agrupamento {
     Decimal aliquota;     // ICMS rate of the first item
 };
 
-// The last grouping row read by layouts 2 and 5, kept while the program runs.
-QVariantList &agrupamentoGuardado()
+// The grouping row of `codigo`, read again only for another code than the
+// row kept in `guardado`.
+QVariantList leAgrupamento(QVariantList &guardado, int codigo)
 {
-    static QVariantList linha;
-    return linha;
-}
-
-QVariantList leAgrupamento(int codigo)
-{
-    QVariantList &guardado = agrupamentoGuardado();
     if (guardado.isEmpty() || guardado.value(0).toInt() != codigo)
         guardado = RetornaValor(QStringLiteral("select agr_id,agr_ref,agr_prodes,agr_embalagem,agr_un from agrupamento "
                                                "where agr_id=:0;"),
@@ -373,7 +367,7 @@ public:
 private:
     // Walks the items once: the unconditional discount (what the items
     // were sold for above their totals) and the groupings, newest first.
-    Decimal agrupa(std::forward_list<Agrupamento> &lr) const
+    Decimal agrupa(std::forward_list<Agrupamento> &lr)
     {
         Decimal desconto;
         for (itens().First(); !itens().Eof(); itens().Next()) {
@@ -391,7 +385,7 @@ private:
                 it->total += total;
                 continue;
             }
-            const QVariantList g = leAgrupamento(codigo);
+            const QVariantList g = leAgrupamento(m_agrupamento, codigo);
             lr.push_front({codigo, g.value(1).toString(), g.value(2).toString(), g.value(3).toString(),
                            texto(itens(), "gtlegenda"), texto(itens(), "nfigtcfopcod"), texto(itens(), "nfigtcst"),
                            g.value(4).toString(), quantidade, decimal(itens(), "vun"), total,
@@ -401,6 +395,9 @@ private:
     }
 
     bool m_layout5;
+    // The last grouping row read, kept for one print job: a grouping
+    // renamed since the last job prints as it stands now.
+    QVariantList m_agrupamento;
 };
 
 // Layout 3: the whole head (instalments included) on every page; a page
@@ -412,32 +409,30 @@ public:
     {
         carrega(trabalho);
         pagina();
+        m_itens = 0;
         for (; !itens().Eof(); itens().Next()) {
             if (t->Contador > 35) {
                 t->AvancaPagina();
                 pagina();
             }
             t->EscreveLinha(monta(kColunasPaginadas, valoresItem(itens())));
-            ++m_itensPagina;
+            ++m_itens;
         }
         // The closing block goes to a new page when it does not fit the
-        // form's 44 lines (the rule on line 27 at the earliest), and so does
+        // page's lines (the rule on line 27 at the earliest), and so does
         // an observation line that does not.
         const QStringList obs = observacao();
-        if (std::max(t->Contador + 1, 27) + 1 + 4 + obs.size() > kLinhasFormulario3 && t->Contador > 26) {
-            // The totals still count the items of the last page of items.
-            const int itens = m_itensPagina;
+        if (std::max(t->Contador + 1, 27) + 1 + 4 + obs.size() > kLinhasPagina3 && t->Contador > 26) {
             t->AvancaPagina();
             pagina();
-            m_itensPagina = itens;
         }
         t->EscreveLinha(regua(u'='), 27);
-        t->EscreveLinha(totais(m_itensPagina));
+        t->EscreveLinha(totais(m_itens));
         for (const QString &l : {QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" Observacao:"),
                                  QStringLiteral(" ")})
             t->EscreveLinha(l);
         for (const QString &l : obs) {
-            if (t->Contador + 1 > kLinhasFormulario3) {
+            if (t->Contador + 1 > kLinhasPagina3) {
                 t->AvancaPagina();
                 pagina();
             }
@@ -446,17 +441,18 @@ public:
     }
 
 private:
-    // The page length the layout sets (ESC C 44).
-    static constexpr int kLinhasFormulario3 = 44;
+    // The lines a page holds: the page length the layout sets (ESC C 44,
+    // in lines of 1/8 inch) less the two that the customer block's five
+    // line feeds at 1/6 inch take beyond their own.
+    static constexpr int kLinhasPagina3 = 42;
 
     // The order of the item that opens the page heads it.
     void pagina()
     {
         cabecalho(pedidoAtual(), true, true, kColunasPaginadas);
-        m_itensPagina = 0;
     }
 
-    int m_itensPagina = 0;
+    int m_itens = 0;  // the invoice's items, on every page
 };
 
 // Layout 7: no margin, every line after the previous one; a page ends with
@@ -469,6 +465,7 @@ public:
     void ImprimeNota(TrabalhoNotaFiscal &trabalho) override
     {
         carrega(trabalho);
+        m_itens = 0;
         cabecalho();
         t->ImprimeLinha(QStringLiteral(" "));
         t->ImprimeLinha(QStringLiteral("COND. PAGAMENTO"));
@@ -489,12 +486,8 @@ public:
         // The closing block, and each observation line, go to a new page
         // when they do not fit the form's 33 lines.
         const QStringList obs = observacao();
-        if (t->LinhasEscritas() + 4 + obs.size() > kLinhasFormulario7) {
-            // The totals still count the items of the last page of items.
-            const int itens = m_itens;
+        if (t->LinhasEscritas() + 4 + obs.size() > kLinhasFormulario7)
             novaPagina();
-            m_itens = itens;
-        }
         t->ImprimeLinha(regua(u'='));
         t->ImprimeLinha(totais(m_itens));
         m_linhas += 2;
@@ -540,7 +533,6 @@ private:
             t->ImprimeLinha(a);
             ++m_linhas;
         }
-        m_itens = 0;
     }
 
     void colunas()
@@ -564,21 +556,28 @@ private:
     // The page length the layout sets (ESC C 33).
     static constexpr int kLinhasFormulario7 = 33;
     int m_linhas = 0;
-    int m_itens = 0;
+    int m_itens = 0;  // the invoice's items, on every page
 };
 
 // Layout 4: each invoice twice, two copies one below the other, each read
-// afresh and never paged; quantities with three decimals.
+// afresh and never paged; quantities with three decimals. A copy longer than
+// half the form leaves no room for the second below it: on a port the
+// second starts on a form of its own.
 class FolhaDupla : public FolhaPedido
 {
 public:
     void ImprimeNota(TrabalhoNotaFiscal &trabalho) override
     {
-        for (int via = 0; via < 2; ++via)
-            copia(trabalho);
+        copia(trabalho);
+        if (2 * t->Contador > kLinhasFormulario4)
+            t->AvancaPagina();
+        copia(trabalho);
     }
 
 private:
+    // The page length the layout sets (ESC C 88).
+    static constexpr int kLinhasFormulario4 = 88;
+
     void copia(TrabalhoNotaFiscal &trabalho)
     {
         const QString e = QStringLiteral("e");
@@ -650,11 +649,6 @@ std::unique_ptr<PaginaNotaFiscal> PaginaLayout7()
 std::unique_ptr<PaginaNotaFiscal> PaginaLayout4()
 {
     return std::make_unique<folhasnf::FolhaDupla>();
-}
-
-void EsqueceAgrupamentoNF()
-{
-    folhasnf::agrupamentoGuardado().clear();
 }
 
 } // namespace kv

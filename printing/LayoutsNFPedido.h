@@ -15,9 +15,4 @@ std::unique_ptr<PaginaNotaFiscal> PaginaLayout3();
 std::unique_ptr<PaginaNotaFiscal> PaginaLayout7();
 std::unique_ptr<PaginaNotaFiscal> PaginaLayout4();
 
-// Layouts 2 and 5 keep the last product grouping row they read for as long
-// as the program runs, and read it again only for another grouping code;
-// this forgets it (a test that changes the groupings of its database).
-void EsqueceAgrupamentoNF();
-
 } // namespace kv

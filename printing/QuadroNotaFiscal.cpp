@@ -14,6 +14,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace kv {
 
 // Unity builds put several files in one translation unit: this file's
@@ -181,6 +183,11 @@ const QuadroNotaFiscal *QuadroNotaFiscalDe(int codigo)
     return nullptr;
 }
 
+int CapacidadeFolhaNF(int configurada, int corpo, int limite, int reserva)
+{
+    return std::min(configurada, limite - corpo + reserva);
+}
+
 QString TextoContagemNF(MensagemContagemNF mensagem, int impressas)
 {
     if (mensagem == MensagemContagemNF::NotasFiscais)
@@ -220,6 +227,10 @@ void TrabalhoNotaFiscal::CarregaNota()
 
 void TrabalhoNotaFiscal::EscreveLinha(const QString &texto, int alvo)
 {
+    if (m_soConta) {
+        Contador = std::max(Contador, alvo - 1) + 1;
+        return;
+    }
     if (alvo != 0)
         for (; Contador < alvo - 1; ++Contador)
             m_saida.ImprimeLinha(QStringLiteral(" "));
@@ -229,6 +240,8 @@ void TrabalhoNotaFiscal::EscreveLinha(const QString &texto, int alvo)
 
 void TrabalhoNotaFiscal::ImprimeLinha(const QString &texto)
 {
+    if (m_soConta)
+        return;
     m_saida.ImprimeLinha(texto);
 }
 
@@ -239,17 +252,23 @@ int TrabalhoNotaFiscal::LinhasEscritas() const
 
 void TrabalhoNotaFiscal::AvancaPagina()
 {
+    if (m_soConta)
+        return;
     m_saida.NovaPagina();
 }
 
 void TrabalhoNotaFiscal::QuebraPagina()
 {
+    if (m_soConta)
+        return;
     m_saida.QuebraPagina();
     m_saida.ImprimeLinha(QString());
 }
 
 void TrabalhoNotaFiscal::AvancaFolha()
 {
+    if (m_soConta)
+        return;
     switch (m_quadro.avanco) {
     case AvancoNotaNF::SoPorta:
         AvancaPagina();
@@ -265,6 +284,8 @@ void TrabalhoNotaFiscal::AvancaFolha()
 
 void TrabalhoNotaFiscal::Escreve(const QByteArray &bytes)
 {
+    if (m_soConta)
+        return;
     m_saida.Escreve(bytes);
 }
 

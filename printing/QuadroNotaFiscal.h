@@ -88,6 +88,14 @@ std::unique_ptr<TQuery> PreparaConsultaNF(const char *sql);
 // Closes the statement, binds the parameters one by one and opens it.
 void ReabreConsultaNF(TQuery &consulta, const QVariantList &parametros);
 
+// The item capacity a page of a continued invoice form takes: the layout
+// row's (el.elqinf), held to the item lines its page has. A page takes item
+// lines while their count, 1 on a fresh page, stays within capacity −
+// `reserva`, from line `corpo` to the line before `limite` (the
+// continuation line): a capacity larger than that ran the items over the
+// footer and the page over its form.
+int CapacidadeFolhaNF(int configurada, int corpo, int limite, int reserva);
+
 // The text of the count message of n invoices.
 QString TextoContagemNF(MensagemContagemNF mensagem, int impressas);
 
@@ -177,8 +185,24 @@ public:
     void Escreve(const QByteArray &bytes);
     bool ParaArquivo() const;
 
+    // While it lives, the job writes nothing: lines are counted, pages laid
+    // out, and no byte reaches the output.
+    class SoContagem
+    {
+    public:
+        explicit SoContagem(TrabalhoNotaFiscal &trabalho) : m_trabalho(trabalho) { m_trabalho.m_soConta = true; }
+        ~SoContagem() { m_trabalho.m_soConta = false; }
+        SoContagem(const SoContagem &) = delete;
+        SoContagem &operator=(const SoContagem &) = delete;
+
+    private:
+        TrabalhoNotaFiscal &m_trabalho;
+    };
+
 private:
     void registraNota();
+
+    bool m_soConta = false;
 
     const QuadroNotaFiscal &m_quadro;
     QString m_sql;

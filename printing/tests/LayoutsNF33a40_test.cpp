@@ -13,6 +13,8 @@
 #include "printing/tests/ApoioImpressao.h"
 #include "printing/tests/NotasTextoNF.h"
 
+#include <QRegularExpression>
+
 #include <map>
 #include <string>
 
@@ -611,15 +613,19 @@ TEST(LayoutsNF33a40, EveryTextLayoutCodeReachesItsEntry)
     }
 }
 
-// A form configured for more body lines than the grid has room for is not
-// checked: the body runs past the footer's first line and every footer line
-// whose line has passed follows on the next one, in the same order.
-TEST(LayoutsNF33a40, ALargerFormPushesTheFooterDown)
+// A form configured for more body lines than the grid has room for breaks
+// its pages where the grid's body ends: no item reaches the footer, and the
+// footer of the last page keeps its lines (the body ran past the footer's
+// first line and pushed every footer line down, over the form's boxes and
+// past the form). Layouts 20 and 27 write their continuation line below
+// their footer's first line.
+TEST(LayoutsNF33a40, ACapacityLargerThanTheGridBreaksBeforeTheFooter)
 {
     const struct Caso {
         int layout;
-        int primeiroRodape;  // the grid's line of the first totals line
-    } casos[] = {{31, 58}, {40, 66}, {37, 66}, {35, 57}};
+        int rodape;  // the grid's first footer line
+        int totais;  // the grid's line of the first totals line
+    } casos[] = {{31, 58, 58}, {40, 66, 66}, {37, 66, 66}, {35, 57, 57}, {20, 56, 60}, {27, 51, 58}};
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.layout);
         NotasTexto n;
@@ -631,17 +637,67 @@ update conf set confmensnf = 'MENSAGEM DA EMPRESA';
         n.insereNota1004(40, QStringLiteral("987.65"));
         n.imprime(n.porta(), {}, QStringLiteral("nfnum = 1004"));
         const auto p = kv::test::PaginasNF(n.recebido(), c.layout);
-        ASSERT_EQ(p.size(), 1);
-        qsizetype mensagem = -1;
-        for (qsizetype i = 0; i < p[0].size() && mensagem < 0; ++i)
-            if (p[0][i].contains("MENSAGEM DA EMPRESA"))
-                mensagem = i;
-        ASSERT_GT(mensagem, c.primeiroRodape - 1) << "the body reaches past the footer's line";
-        // The products' and the invoice's totals on the two lines right
-        // after the message, nothing skipped.
-        EXPECT_TRUE(p[0].value(mensagem + 1).trimmed().endsWith("987,65"));
-        EXPECT_TRUE(p[0].value(mensagem + 2).trimmed().endsWith("987,65"));
-        EXPECT_FALSE(p[0].join('\n').contains("Continua"));
+        ASSERT_GE(p.size(), 2);
+        EXPECT_TRUE(p[0].join('\n').contains("Continua"));
+        for (qsizetype f = 0; f < p.size(); ++f)
+            for (qsizetype i = c.rodape - 1; i < p[f].size(); ++i)
+                EXPECT_FALSE(p[f][i].contains("ITEM ")) << "page " << f + 1 << ", line " << i + 1;
+        const auto &ultima = p.last();
+        for (qsizetype i = 0; i < c.totais - 1; ++i)
+            EXPECT_FALSE(ultima.value(i).trimmed().endsWith("987,65")) << "line " << i + 1;
+        EXPECT_TRUE(ultima.value(c.totais - 1).trimmed().endsWith("987,65"));
+        EXPECT_TRUE(ultima.join('\n').contains("MENSAGEM DA EMPRESA"));
+    }
+}
+
+// The message lines count on the page as the items do: the items end one
+// line before the page's last body line and five message lines follow;
+// none reaches the footer, every page names the pages printed. They were
+// written uncounted after the items, over the footer and past the form.
+TEST(LayoutsNF33a40, MessageLinesBreakBeforeTheFooter)
+{
+    const struct Caso {
+        int layout;
+        int rodape;  // the grid's first footer line
+    } casos[] = {{31, 58}, {40, 66}, {37, 66}, {35, 57}, {20, 56}, {27, 51}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.layout);
+        // The items of a full first page.
+        int porFolha = 0;
+        {
+            NotasTexto n;
+            n.usaLayout(c.layout);
+            n.tdb.exec(QStringLiteral("update el set elqinf = 60;"));
+            n.insereNota1004(40);
+            n.imprime(n.porta(), {}, QStringLiteral("nfnum = 1004"));
+            const auto p = kv::test::PaginasNF(n.recebido(), c.layout);
+            ASSERT_GE(p.size(), 2);
+            porFolha = static_cast<int>(p[0].join('\n').count("ITEM "));
+        }
+        NotasTexto n;
+        n.usaLayout(c.layout);
+        n.tdb.exec(QStringLiteral(R"(
+update el set elqinf = 60;
+update conf set confmensnf = (select string_agg('MSG' || lpad(g::text, 2, '0') || repeat('x', 95), ' ')
+                                from generate_series(1, 5) g);
+)"));
+        n.insereNota1004(porFolha - 1);
+        n.imprime(n.porta(), {}, QStringLiteral("nfnum = 1004"));
+        const auto p = kv::test::PaginasNF(n.recebido(), c.layout);
+        ASSERT_EQ(p.size(), 2);
+        int mensagens = 0;
+        for (qsizetype f = 0; f < p.size(); ++f) {
+            SCOPED_TRACE("page " + std::to_string(f + 1));
+            for (qsizetype i = 0; i < p[f].size(); ++i) {
+                const bool corpo = p[f][i].contains("MSG") || p[f][i].contains("ITEM ");
+                EXPECT_FALSE(corpo && i + 1 >= c.rodape) << "line " << i + 1;
+                mensagens += p[f][i].contains("MSG") ? 1 : 0;
+            }
+            const auto m = QRegularExpression(QStringLiteral("FOLHA:? ?(\\d\\d/\\d\\d)"))
+                               .match(QString::fromLatin1(p[f].join('\n')));
+            EXPECT_EQ(m.captured(1), QStringLiteral("%1/02").arg(f + 1, 2, 10, QLatin1Char('0')));
+        }
+        EXPECT_EQ(mensagens, 5);
     }
 }
 

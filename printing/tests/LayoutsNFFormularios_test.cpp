@@ -1,6 +1,6 @@
 // The pre-printed forms of layouts 25, 26, 18 and 19 on the shared print
 // job: their pages against golden files and against the columns the forms
-// are cut for, the computed page labels, the financial documents'
+// are cut for, the page labels, the financial documents'
 // collection type, the recipient's registration and address by operation
 // type, and the print recorded for a port only.
 #include "core/SaidaImpressao.h"
@@ -225,7 +225,7 @@ TEST(LayoutsNFFormularios, Layout25FieldsStandWhereThePageMapPutsThem)
         // The continued page: its line on 55, the strikes and labels
         // within the 68 lines.
         {1, 55, 9, "*****"}, {1, 55, 129, " Continua ***********"}, {1, 58, 9, "*****"},
-        {1, 61, 9, "FOLHA 01/06"}, {1, 62, 9, "*****"}, {1, 66, 132, "002501"}, {1, 68, 9, "*****"},
+        {1, 61, 9, "FOLHA 01/03"}, {1, 62, 9, "*****"}, {1, 66, 132, "002501"}, {1, 68, 9, "*****"},
         {2, 22, 9, "000011  FEIJAO CARIOCA 1KG"}, {2, 22, 87, "     2,5000"},
         {2, 23, 9, "000013  OLEO DE SOJA 900ML"}, {2, 23, 73, "5405"},
         // The observation lines on page 3: the discount (3,00) between blank
@@ -238,7 +238,7 @@ TEST(LayoutsNFFormularios, Layout25FieldsStandWhereThePageMapPutsThem)
         {3, 44, 110, "              117,95"}, {3, 47, 9, "PEDRO MOTORISTA"}, {3, 47, 87, "1"},
         {3, 47, 106, "       44.555.666/0001-99       "}, {3, 49, 9, "RUA DOS CAMINHOES, CIC"},
         {3, 49, 111, " PR  "}, {3, 49, 116, "    7654321     "},
-        {3, 53, 9, "FOLHA 03/06    No Carga: 1600                 Legenda Cl.Fisc"},
+        {3, 53, 9, "FOLHA 03/03    No Carga: 1600                 Legenda Cl.Fisc"},
         {3, 54, 9, "Cond.Pag.: 30/60/90 DIAS"}, {3, 55, 9, "T.Cob.: CH/DH "},
         {3, 56, 9, "Vendedor: 0050  JOAO VENDEDOR"}, {3, 57, 9, "FANTASIA: ALFA"},
         {3, 58, 9, "Horario de Entrega: 08:00 AS 12:00"}, {3, 59, 9, "Recebe Sabado - SIM"},
@@ -248,10 +248,10 @@ TEST(LayoutsNFFormularios, Layout25FieldsStandWhereThePageMapPutsThem)
         // registration; no company message; no discount; no documents.
         {4, 16, 9, "LINHA 5 KM 3"}, {4, 16, 79, "             INTERIOR             "},
         {4, 18, 73, "     4136661111     "}, {4, 18, 96, "     5556667     "},
-        // One item and three observation lines on a capacity of 3: a
-        // computed total of 3 on one page.
+        // One item and three observation lines on a capacity of 3: one
+        // page, numbered so.
         {4, 29, 9, " "}, {4, 30, 1, "        "}, {4, 31, 9, "Acompanha a carga."},
-        {4, 53, 9, "FOLHA 01/03"}, {4, 55, 9, "T.Cob.:           "}, {4, 59, 9, "Recebe Sabado - NAO"},
+        {4, 53, 9, "FOLHA 01/01"}, {4, 55, 9, "T.Cob.:           "}, {4, 59, 9, "Recebe Sabado - NAO"},
         {4, 61, 1, " "}, {4, 65, 132, "002502"},
     };
     NotasFormulario n;
@@ -315,9 +315,10 @@ TEST(LayoutsNFFormularios, Layout25RecipientRegistrationAndNature)
     }
 }
 
-// The page labels come from the computed page total: (capacity, item rows,
-// observation lines) give the labels of the pages printed.
-TEST(LayoutsNFFormularios, PageLabelsFollowTheComputedTotal)
+// Every page counts the pages the print takes: (capacity, item rows,
+// observation lines) give the labels of the pages printed. The line total's
+// estimate numbered them otherwise ("01/02" on the only page, "04/03").
+TEST(LayoutsNFFormularios, EveryPageCountsThePagesThePrintTakes)
 {
     const struct Caso {
         int layout;
@@ -328,24 +329,23 @@ TEST(LayoutsNFFormularios, PageLabelsFollowTheComputedTotal)
     } casos[] = {
         // 36 items and the observation head of 2 lines with one line of
         // text: 39 lines, 19 items a page of 20.
-        {25, 20, 36, "OBS", "01/03 02/03"},
+        {25, 20, 36, "OBS", "01/02 02/02"},
         // A line total equal to the capacity prints on one page.
         {25, 20, 17, "OBS", "01/01"},
         // 18 items fit the 19 lines of the page; the observation lines
-        // count in the total but take no place.
-        {25, 20, 18, "OBS", "01/02"},
+        // count in the total but take no place: one page.
+        {25, 20, 18, "OBS", "01/01"},
         // Capacities that leave no item line: one page.
         {25, 0, 5, "OBS", "01/01"}, {25, 1, 5, "OBS", "01/01"},
         // Capacity 2: one item a page, the observation lines on a fourth.
-        {25, 2, 3, "", "01/07 02/07 03/07 04/07"},
-        // 26: a page holds capacity − 2 items; the total divides by
-        // capacity − 1, so the last page may be numbered above it.
+        {25, 2, 3, "", "01/04 02/04 03/04 04/04"},
+        // 26: a page holds capacity − 2 items.
         {26, 20, 36, "OBS", "01/03 02/03 03/03"},
-        {26, 20, 54, "", "01/03 02/03 03/03 04/03"},
+        {26, 20, 54, "", "01/04 02/04 03/04 04/04"},
         {26, 20, 18, "", "01/01"},
         {26, 0, 5, "", "01/01"}, {26, 1, 5, "", "01/01"}, {26, 2, 5, "", "01/01"},
         // 19: 18 items a page of 20; exactly 20 lines on one page.
-        {19, 20, 36, "OBS", "01/02 02/02 03/02"},
+        {19, 20, 36, "OBS", "01/03 02/03 03/03"},
         {19, 20, 19, "OBS", "01/01"},
         {19, 0, 5, "", "01/01"}, {19, 2, 5, "", "01/01"},
     };
@@ -449,7 +449,7 @@ TEST(LayoutsNFFormularios, Layout18FieldsStandWhereThePageMapPutsThem)
         {1, 29, 86, "            20,00"}, {1, 29, 103, "               60,00"}, {1, 29, 123, "    18"},
         {1, 30, 1, "000011       GRAOS FEIJAO 1KG"}, {1, 30, 60, " B  "},
         {1, 55, 1, "*****"}, {1, 55, 121, " Continua ***********"}, {1, 58, 141, "*"}, {1, 67, 141, "*"},
-        {1, 70, 1, "FOLHA 01/07              "}, {1, 77, 70, "*"},
+        {1, 70, 1, "FOLHA 01/03              "}, {1, 77, 70, "*"},
         {1, 83, 1, "\x0e                                                               002501\x14"},
         {2, 29, 1, "000014       MERCEARIA ACUCAR 5KG"}, {2, 29, 60, " C  "}, {2, 30, 60, " D  "},
         // The observation lines, then the RENASEM lines in reverse order of
@@ -463,7 +463,7 @@ TEST(LayoutsNFFormularios, Layout18FieldsStandWhereThePageMapPutsThem)
         {3, 60, 118, "                  117,95"}, {3, 63, 1, "PEDRO MOTORISTA"}, {3, 63, 86, "1"},
         {3, 63, 116, "    44.555.666/0001-99    "}, {3, 65, 1, "RUA DOS CAMINHOES, CIC"},
         {3, 67, 26, "         VOLUMES          "}, {3, 67, 104, "         52,35 kg         "}, {3, 67, 130, "   50 kg    "},
-        {3, 70, 1, "FOLHA 03/07    No Carga: 1600                          Legenda Cl.Fisc"},
+        {3, 70, 1, "FOLHA 03/03    No Carga: 1600                          Legenda Cl.Fisc"},
         {3, 71, 1, "Vendedor: 0050  JOAO VENDEDOR"}, {3, 71, 55, "A - 1006.30.21  "},
         {3, 72, 1, "FANTASIA: ALFA"}, {3, 72, 55, "B - 0713.33.19  "},
         {3, 73, 1, "Cliente: 0100       Forma de Pagto: CH/DH"}, {3, 73, 55, "C - 1701.14.00  "},
@@ -570,17 +570,16 @@ TEST(LayoutsNFFormularios, Layout19FieldsStandWhereThePageMapPutsThem)
         // The discount of 3,00 over a printed total of 60,00.
         {1, 26, 23, "14      ACUCAR CRISTAL 5KG"}, {2, 26, 23, "10      ARROZ TIPO 1 5KG"},
         {2, 26, 81, "5102 000  FD    003   20,00      60,00  5,0      3,00 18"},
-        {1, 55, 23, "*****"}, {1, 55, 123, " Continua ******"}, {1, 58, 136, "*"}, {1, 69, 23, "FOLHA 01/03"},
+        {1, 55, 23, "*****"}, {1, 55, 123, " Continua ******"}, {1, 58, 136, "*"}, {1, 69, 23, "FOLHA 01/05"},
         {1, 70, 23, "     **********"}, {1, 71, 23, "          **********"}, {1, 74, 23, "      **********"},
         {1, 82, 55, "MERCADO ALFA LTDA - 100"}, {1, 82, 116, "002501"},
         // The blank line after the items, then the paragraph without
-        // accents on a page of its own; the total computed from one
-        // observation line stays at 3.
+        // accents on a page of its own, the fifth of five.
         {4, 27, 23, " "}, {5, 26, 23, "Entregar apos as 8h, patio dos fundos.   Obrigado pela preferencia."},
         {5, 58, 23, "                  79,90"}, {5, 60, 115, "               117,95"},
         {5, 63, 23, "PEDRO MOTORISTA"}, {5, 63, 96, "1"}, {5, 65, 23, "RUA DOS CAMINHOES, CIC"},
         {5, 67, 23, "8                  "}, {5, 67, 102, "      52,35       "},
-        {5, 69, 23, "FOLHA 05/03              No Carga: 1600"},
+        {5, 69, 23, "FOLHA 05/05              No Carga: 1600"},
         {5, 70, 28, "        8001        "}, {5, 72, 29, "        0100        "}, {5, 73, 30, "JOAO VENDEDOR"},
         {5, 75, 23, "Ped.Cli: PC-2026-0042"}, {5, 76, 23, "Dev.NF:000045-1"},
         // No loading: the carrier's comma alone, "No Carga: " without code.

@@ -1,6 +1,6 @@
 // The continued invoice forms 13, 15 (also 43) and 16 on the shared print
 // job: their pages against golden files and against the columns the forms
-// are cut for, the computed page labels, the "VV" values and discount, the
+// are cut for, the page labels, the "VV" values and discount, the
 // observation rules, the control bytes and the print recorded for a port
 // only.
 #include "printing/LayoutsNFPaginados.h"
@@ -285,12 +285,12 @@ TEST(LayoutsNFPaginados, FieldsStandWhereThePageMapsPutThem)
         {15, 1, 28, 130, "   12"}, {15, 1, 29, 3, "FJ-SORT  FEIJAO SORTIDO FARDO 10X1KG T18"},
         {15, 1, 29, 85, "   004"}, {15, 1, 29, 91, "            6,00"}, {15, 1, 29, 107, "                  24,00"},
         // The paragraph does not fit the page: continuation at 62.
-        {15, 1, 62, 3, "**********"}, {15, 1, 62, 108, " Continua ******"}, {15, 1, 79, 3, " FOLHA 01/01"},
+        {15, 1, 62, 3, "**********"}, {15, 1, 62, 108, " Continua ******"}, {15, 1, 79, 3, " FOLHA 01/02"},
         {15, 1, 84, 3, "**********************************************************"},
         {15, 1, 92, 126, "001001-1"},
         {15, 2, 26, 3, "ICMS retido por substituicao. Obrigado pela preferência."},
         {15, 2, 65, 3, "              79,90"}, {15, 2, 72, 3, "PEDRO MOTORISTA"}, {15, 2, 72, 79, "1         "},
-        {15, 2, 72, 89, "ABC1D23       PR   "}, {15, 2, 74, 3, "RUA DOS CAMINHOES, CIC"}, {15, 2, 79, 3, "FOLHA 02/01"},
+        {15, 2, 72, 89, "ABC1D23       PR   "}, {15, 2, 74, 3, "RUA DOS CAMINHOES, CIC"}, {15, 2, 79, 3, "FOLHA 02/02"},
         {15, 2, 80, 3, "Carregamento: 00001600"}, {15, 2, 80, 44, "PC-2026-00"}, {15, 2, 81, 3, "Pedido Interno: 00008001"},
         {15, 2, 82, 3, "Cliente: ALFA"}, {15, 2, 83, 3, "Tipo de Cobr.: DIN"}, {15, 2, 83, 44, "REM-77"},
         {15, 2, 85, 44, "JOAO VENDEDOR"}, {15, 2, 86, 44, "41999990000"},
@@ -378,12 +378,11 @@ TEST(LayoutsNFPaginados, AnIncomingInvoiceMarksTheRightColumn)
     }
 }
 
-// The page labels come from the computed page total, not from the pages
-// printed. Invoice 3001 of `itens` ungrouped items, `lotes` lots on its
+// The page labels count the pages printed. Invoice 3001 of `itens` ungrouped items, `lotes` lots on its
 // first item, an observation of its own (layout 13 only: 2 lines with the
 // company message left out, as operation type "AC"), and optionally a
 // value in nfvodesc.
-TEST(LayoutsNFPaginados, PageLabelsFollowTheComputedTotal)
+TEST(LayoutsNFPaginados, EveryPageCountsThePagesThePrintTakes)
 {
     const struct Caso {
         int layout;
@@ -393,9 +392,10 @@ TEST(LayoutsNFPaginados, PageLabelsFollowTheComputedTotal)
         bool desconto;
         const char *rotulos;  // the label of every page, in order
     } casos[] = {
-        // 13: 99 items and 2 observation lines on a capacity of 35 give a
-        // computed total of 3 and a fourth page for the observations.
-        {13, 35, 99, 0, false, "01/03 02/03 03/03 04/03"},
+        // 13: 99 items and 2 observation lines on a capacity of 35 take a
+        // fourth page for the observations (the line total's estimate said
+        // 3, and the last page read "04/03").
+        {13, 35, 99, 0, false, "01/04 02/04 03/04 04/04"},
         // A line total equal to the capacity never breaks, lots included.
         {13, 6, 1, 3, false, "01/01"},
         {13, 6, 2, 3, false, "01/02 02/02"},
@@ -405,13 +405,16 @@ TEST(LayoutsNFPaginados, PageLabelsFollowTheComputedTotal)
         // nfvodesc make 58, so 3 pages.
         {15, 30, 56, 0, true, "01/03 02/03 03/03"},
         {15, 30, 29, 0, false, "01/01"},
-        // nfvodesc raises the total to the capacity: no break at all.
-        {15, 5, 3, 0, false, "01/01 02/01"}, {15, 5, 3, 0, true, "01/01"},
+        // nfvodesc raises the total to the capacity: no break at all; without
+        // it two pages ("02/01" by the estimate).
+        {15, 5, 3, 0, false, "01/02 02/02"}, {15, 5, 3, 0, true, "01/01"},
         {15, 0, 4, 0, false, "01/01"}, {15, 1, 4, 0, false, "01/01"}, {15, 2, 4, 0, false, "01/01"},
-        // 16: 29 lines a page of 30; the observation follows the items.
-        {16, 30, 57, 0, false, "01/03 02/03"},
+        // 16: 29 lines a page of 30; the observation follows the items on
+        // the second page (the estimate said 3).
+        {16, 30, 57, 0, false, "01/02 02/02"},
         {16, 0, 4, 0, false, "01/01"}, {16, 1, 4, 0, false, "01/01"},
-        {16, 2, 3, 0, false, "01/05 02/05 03/05 04/05"},
+        // One line a page: four pages (the estimate said 5).
+        {16, 2, 3, 0, false, "01/04 02/04 03/04 04/04"},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(std::to_string(c.layout) + " capacity " + std::to_string(c.capacidade) + " items "
@@ -437,6 +440,79 @@ TEST(LayoutsNFPaginados, PageLabelsFollowTheComputedTotal)
         EXPECT_EQ(rotulos.join(u' '), QString::fromLatin1(c.rotulos));
         EXPECT_EQ(itensImpressos, c.itens) << "every item printed once";
         EXPECT_EQ(n.statusDe(3001), "IM");
+    }
+}
+
+// The body of a page (items, their lots, observation lines) stays between
+// the page's first item line and its continuation line: layout 13's invoice
+// 3001 of a sale to customer 101 (the company's message in `mensagens`
+// words of one line each) with `lotes` lots on ITEM 032, which ends on the
+// page's last two item lines; every page numbered against the pages
+// printed. The lots ran past the continuation line and over the footer.
+TEST(LayoutsNFPaginados, NoBodyLineReachesTheFooter)
+{
+    const struct Caso {
+        int layout;
+        int capacidade;  // the page's most: continuation line − first item line + its free lines
+        int itens;
+        int lotes;
+        int mensagens;
+        int corpo;       // the first item line
+        int continua;    // the continuation line
+    } casos[] = {
+        // ITEM 032 with three lots, its line the page's last but one: the
+        // item and its lots go on to the next page.
+        {13, 35, 33, 3, 1, 23, 56},
+        {13, 35, 40, 3, 1, 23, 56},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::to_string(c.layout) + " items " + std::to_string(c.itens) + " lots "
+                     + std::to_string(c.lotes) + " messages " + std::to_string(c.mensagens));
+        NotasPaginadas n;
+        n.notaGerada(c.itens, 0, false, c.capacidade);
+        n.tdb.exec(QStringLiteral(R"(
+update nf set nfopnfcod = 510 where nfnum = 3001;
+update conf set confmensnf = (select string_agg('MSG' || lpad(g::text, 2, '0') || repeat('x', 95), ' ')
+                                from generate_series(1, %1) g) where confempparcod = 1;
+insert into lote (lotecod, loteprocod, lotedes) select 100 + g, 432, 'M' || g from generate_series(1, %2) g;
+insert into nfilote (nfiltnfnum, nfiltnfserie, nfiltnfparcod, nfiltnfempparcod, nfilotenfcod, nfiltprocod,
+                     nfiltuvessegcod, nfiltid, nfiltclassificacao)
+  select 3001, '1', 101, 1, 31, 432, 432, g, 'LOTE' || g from generate_series(1, %2) g;
+)")
+                       .arg(c.mensagens)
+                       .arg(c.lotes));
+        n.usaLayout(c.layout);
+        n.imprime(n.porta(), QStringLiteral("nfnum = 3001"));
+        const auto p = paginas(n.recebido(), c.layout);
+        ASSERT_GE(p.size(), 2);
+        int itens = 0;
+        int lotes = 0;
+        int mensagens = 0;
+        for (qsizetype f = 0; f < p.size(); ++f) {
+            SCOPED_TRACE("page " + std::to_string(f + 1));
+            const QByteArray folha = QStringLiteral("FOLHA %1/%2")
+                                         .arg(f + 1, 2, 10, QLatin1Char('0'))
+                                         .arg(p.size(), 2, 10, QLatin1Char('0'))
+                                         .toLatin1();
+            EXPECT_TRUE(p[f].join('\n').contains(folha));
+            for (qsizetype i = 0; i < p[f].size(); ++i) {
+                const QByteArray &linha = p[f][i];
+                const bool corpo = linha.contains("ITEM ") || linha.contains("Classificacao") || linha.contains("MSG");
+                if (corpo)
+                    EXPECT_TRUE(i + 1 >= c.corpo && i + 1 < c.continua) << "line " << i + 1 << ": " << linha.toStdString();
+                itens += linha.contains("ITEM ") ? 1 : 0;
+                lotes += linha.contains("Classificacao") ? 1 : 0;
+                mensagens += linha.contains("MSG") ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(itens, c.itens);
+        EXPECT_EQ(lotes, c.lotes);
+        EXPECT_EQ(mensagens, c.mensagens);
+        // The lots on their item's page.
+        for (const QList<QByteArray> &pagina : p) {
+            const QByteArray texto = pagina.join('\n');
+            EXPECT_EQ(texto.contains("Classificacao"), c.lotes > 0 && texto.contains("ITEM 032"));
+        }
     }
 }
 
@@ -588,15 +664,4 @@ TEST(LayoutsNFPaginados, TheCountMessage)
 
 // The formula of the page total, including the capacities that leave no
 // item line.
-TEST(LayoutsNFPaginados, PageTotalFormula)
-{
-    const struct Caso {
-        int linhas, capacidade, reserva, total;
-    } casos[] = {{101, 35, 2, 3}, {58, 30, 2, 3}, {58, 30, 1, 3}, {30, 30, 2, 1}, {29, 30, 1, 1},
-                 {60, 31, 2, 3}, {5, 2, 2, 1}, {5, 0, 1, 1}, {5, 2, 1, 6}};
-    for (const Caso &c : casos)
-        EXPECT_EQ(kv::TotalFolhasContinuadasNF(c.linhas, c.capacidade, c.reserva), c.total)
-            << c.linhas << " lines, capacity " << c.capacidade << ", reserve " << c.reserva;
-}
-
 } // namespace

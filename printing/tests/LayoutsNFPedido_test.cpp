@@ -90,7 +90,6 @@ insert into cprpg (cprpgcprcod, cprpgcprempparcod, cprpgcod, cprpgtccod, cprpgdv
 )"))
     {
         FixaRelogio(QStringLiteral("2026-03-10 14:25:36-03"));
-        kv::EsqueceAgrupamentoNF();
         kv::RegistraLayoutsNotaFiscal();
     }
     ~NotasPedido() { kv::LimpaRegistrosImpressao(); }
@@ -339,8 +338,8 @@ TEST(LayoutsNFPedido, ALongInvoiceRepeatsItsHeadWithTheOrderThatOpensThePage)
         EXPECT_EQ(segunda.contains("APELIDO: FILIAL NORTE"), c.cabecalhoInteiro);
         EXPECT_EQ(segunda.contains("COND. PAGAMENTO"), c.cabecalhoInteiro);
         EXPECT_TRUE(segunda.contains("QUANTIDADE  DESCRICAO"));
-        // The count of the last page, the total of the invoice.
-        EXPECT_TRUE(segunda.contains("QTDE DE ITENS: " + QByteArray::number(20 - c.itensPrimeira).rightJustified(4, '0')));
+        // The invoice's item count and total, whichever page they close.
+        EXPECT_TRUE(segunda.contains("QTDE DE ITENS: 0020"));
         EXPECT_TRUE(segunda.contains("VALOR TOTAL: 1.234,56"));
         EXPECT_FALSE(primeira.contains("QTDE DE ITENS"));
         if (c.layout == 3) {
@@ -352,6 +351,106 @@ TEST(LayoutsNFPedido, ALongInvoiceRepeatsItsHeadWithTheOrderThatOpensThePage)
             EXPECT_EQ(p[1].value(0).left(15), "PEDIDO: 0008004");
         }
     }
+}
+
+// A grouping renamed between two prints prints under its new name in both
+// layouts that sum groupings, though it was the last one the first print
+// read (invoice 1003 holds grouping 9 alone).
+// Layout 3 prints its customer block at 1/6 inch on a form of 44 lines of
+// 1/8 inch: a page holds 42 lines, and a long observation goes on to the
+// next page there, whole (a 44-line page ran across the perforation and
+// its form feed threw the next sheet away).
+TEST(LayoutsNFPedido, Layout3KeepsEachPageWithinTheFormItsTallerHeadLeaves)
+{
+    NotasPedido n;
+    n.tdb.exec(QStringLiteral("update nf set nfobs = repeat('PALAVRA ', 400) where nfnum = 1001"));
+    n.usaLayout(3);
+    n.imprime(n.porta(), {}, QStringLiteral("nfnum = 1001"));
+    const auto p = paginas(n.recebido(), 3);
+    ASSERT_GE(p.size(), 2);
+    qsizetype palavras = 0;
+    qsizetype maior = 0;
+    for (const auto &pagina : p) {
+        maior = std::max(maior, pagina.size());
+        palavras += pagina.join('\n').count("PALAVRA");
+    }
+    EXPECT_EQ(maior, 42) << "the observation fills a page to its last line, no further";
+    EXPECT_EQ(palavras, 400);
+}
+
+TEST(LayoutsNFPedido, AGroupingRenamedBetweenTwoPrintsPrintsItsNewName)
+{
+    for (const int layout : {2, 5}) {
+        SCOPED_TRACE(layout);
+        NotasPedido n;
+        n.usaLayout(layout);
+        n.imprime(kv::DestinoArquivo, {}, QStringLiteral("nfnum = 1003"));
+        n.tdb.exec(QStringLiteral("update agrupamento set agr_prodes = 'AZEITE DE OLIVA', agr_un = 'LT' where agr_id = 9"));
+        n.imprime(kv::DestinoArquivo, QStringLiteral("segunda via"), QStringLiteral("nfnum = 1003"));
+        QFile arquivo(n.NaMesa(QStringLiteral("Pedido.txt")));
+        ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+        const QByteArray texto = arquivo.readAll();
+        EXPECT_TRUE(texto.contains("AZEITE DE OLIVA CAIXA 20X900ML")) << texto.constData();
+        EXPECT_FALSE(texto.contains("OLEO DE SOJA CAIXA"));
+    }
+}
+
+// Layout 4 prints two copies of an invoice on one 88-line form. With one
+// instalment and no observation the items start on line 19 and a copy takes
+// 43 lines up to 17 items, 44 with 18: the pair fills the form at most.
+// From 19 items a copy takes 45 lines and the second copy starts a form of
+// its own (below the first it ran over the perforation). Into the file the
+// copies follow each other.
+TEST(LayoutsNFPedido, Layout4StartsTheSecondCopyOnANewFormWhenThePairDoesNotFit)
+{
+    const struct Caso {
+        int itens;
+        int linhasCopia;
+        int paginas;
+    } casos[] = {{17, 43, 1}, {18, 44, 1}, {19, 45, 2}, {20, 46, 2}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::to_string(c.itens) + " items");
+        NotasPedido n;
+        n.comNotaLonga();
+        n.tdb.exec(QStringLiteral("delete from nfi where nfinfcod = 14 and nfiprocod > %1").arg(100 + c.itens));
+        n.usaLayout(4);
+        n.imprime(n.porta(), {}, QStringLiteral("nfnum = 1004"));
+        const auto p = paginas(n.recebido(), 4);
+        ASSERT_EQ(p.size(), c.paginas);
+        QList<QByteArray> copias;
+        for (const QList<QByteArray> &pagina : p) {
+            EXPECT_LE(pagina.size(), 88);
+            EXPECT_EQ(pagina.value(0).left(24), "        PEDIDO: 0008003 ") << "each form opens with a copy";
+            for (qsizetype i = 0; i < pagina.size(); ++i)
+                if (pagina[i].startsWith("        PEDIDO: "))
+                    copias << pagina[i];
+        }
+        EXPECT_EQ(copias.size(), 2);
+        // Each copy whole: its dotted line closes its lines.
+        const QByteArray todas = [&] {
+            QByteArray t;
+            for (const auto &pagina : p)
+                t += pagina.join('\n') + '\n';
+            return t;
+        }();
+        EXPECT_EQ(todas.count("QTDE DE ITENS: " + QByteArray::number(c.itens).rightJustified(4, '0')), 2);
+        EXPECT_EQ(todas.count(QByteArray(127, '.')), 2);
+        if (c.paginas == 1)
+            EXPECT_EQ(p[0].size(), 2 * c.linhasCopia);
+        else
+            for (const auto &pagina : p)
+                EXPECT_EQ(pagina.size(), c.linhasCopia);
+    }
+    // Into the file: no form feed between the copies.
+    NotasPedido n;
+    n.comNotaLonga();
+    n.usaLayout(4);
+    n.imprime(kv::DestinoArquivo, {}, QStringLiteral("nfnum = 1004"));
+    QFile arquivo(n.NaMesa(QStringLiteral("Pedido.txt")));
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    const QByteArray texto = arquivo.readAll();
+    EXPECT_FALSE(texto.contains('\x0c'));
+    EXPECT_EQ(texto.count("CONTROLE: 001004"), 2);
 }
 
 // The print is recorded through the invoice status routine: a first print
@@ -573,8 +672,7 @@ insert into nfi (nfinfcod, nfiprocod, nfiuvecod, nfiuveun, nfiqtde, nfivt, nfipp
         kv::test::ComandosConstantesPorNota(
             n.db,
             [&](const QString &condicao) {
-                kv::EsqueceAgrupamentoNF();
-                n.imprime(n.porta(), QStringLiteral("contagem"), condicao);
+                        n.imprime(n.porta(), QStringLiteral("contagem"), condicao);
             },
             "From par join (select cliparcod");
     }

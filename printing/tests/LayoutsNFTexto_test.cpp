@@ -65,12 +65,14 @@ TEST(LayoutsNFTexto, EachLayoutToAPortAndToTheFileEqualsItsGolden)
         EXPECT_EQ(saida.contains("MERCADO SAO JOSE LTDA"), c.layout == 30);
         if (c.layout == 23 || c.layout == 29) {
             // The double-width SO before the number at the top and on the
-            // stub goes to a port only (four pages: 8); layout 29's total
+            // stub goes to a port only (two a page; layout 23's message
+            // lines take six pages, layout 29's four); layout 29's total
             // keeps its SO in the file too (one per invoice). Form feeds
             // only to a port.
-            const int so = c.arquivo ? 0 : 8;
+            const int paginas = c.layout == 23 ? 6 : 4;
+            const int so = c.arquivo ? 0 : 2 * paginas;
             EXPECT_EQ(saida.count('\x0e'), so + (c.layout == 29 ? 3 : 0));
-            EXPECT_EQ(saida.count('\x0c'), c.arquivo ? 0 : 4);
+            EXPECT_EQ(saida.count('\x0c'), c.arquivo ? 0 : paginas);
         }
         kv::test::ComparaGolden(saida, golden);
         if (c.layout == 38 && c.arquivo)
@@ -243,9 +245,10 @@ TEST(LayoutsNFTexto, FieldsStandWhereTheGridsPutThem)
         {23, 2, 74, 61, "Ped.Cli.: PC-778"}, {23, 2, 75, 61, "Contato: MARIA"}, {23, 2, 82, 68, "001001", true},
         // A supplier without instalments: the reference line ends at column
         // 91; a returned invoice; no loading.
-        {23, 3, 27, 10, "8002"}, {23, 3, 27, 33, "0000"}, {23, 3, 72, 61, "Car.: 0000"},
-        {23, 3, 75, 61, "Contato:  "}, {23, 3, 76, 61, "Dev.NF:000777-1"},
-        {23, 4, 27, 33, "0002"}, {23, 4, 27, 56, "0060"}, {23, 4, 27, 100, "DINHEIRO"}, {23, 4, 72, 61, "Car.: 0345"},
+        // Its last message line goes on to page 4 (four body lines a page).
+        {23, 3, 27, 10, "8002"}, {23, 3, 27, 33, "0000"}, {23, 4, 72, 61, "Car.: 0000"},
+        {23, 4, 75, 61, "Contato:  "}, {23, 4, 76, 61, "Dev.NF:000777-1"},
+        {23, 5, 27, 33, "0002"}, {23, 5, 27, 56, "0060"}, {23, 5, 27, 100, "DINHEIRO"}, {23, 6, 72, 61, "Car.: 0345"},
         // Layout 29.
         {29, 1, 1, 1, "\x0e"}, {29, 1, 1, 68, "001001", true}, {29, 1, 4, 89, "X"},
         {29, 1, 14, 1, "VENDA DE MERCADORIA"}, {29, 1, 14, 74, "Diversos"}, {29, 1, 18, 1, "MERCADO SÃO JOSÉ LTDA"},
@@ -398,7 +401,8 @@ TEST(LayoutsNFTexto, FieldsStandWhereTheGridsPutThem)
         n.usaLayout(layout);
         n.imprime(n.porta());
         impressos[layout] = kv::test::PaginasNF(n.recebido(), layout);
-        ASSERT_EQ(impressos[layout].size(), 4) << layout;
+        // Layout 23's message lines take a page more for 1002 and 1003.
+        ASSERT_EQ(impressos[layout].size(), layout == 23 ? 6 : 4) << layout;
     }
     for (const Posicao &p : posicoes) {
         const QByteArray texto = kv::test::Cp1252(p.texto);
@@ -673,8 +677,8 @@ TEST(LayoutsNFTexto, ThePageBreakRuleAndThePageCounterAgree)
         // A last page filled with items sends the messages on alone.
         {30, "20", 38, 1, {{19, 0}, {19, 0}, {0, 1}}},
         {20, "20", 36, 3, {{18, 0}, {18, 0}, {0, 3}}},
-        // Messages never break a page that items left open.
-        {20, "20", 3, 30, {{3, 30}}},
+        // Message lines count as items do: 18 body lines a page.
+        {20, "20", 3, 30, {{3, 15}, {0, 15}}},
         // A form too small for one body line prints the invoice whole.
         {20, "1", 5, 1, {{5, 1}}},
         {30, "0", 5, 1, {{5, 1}}},

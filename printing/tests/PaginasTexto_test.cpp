@@ -243,12 +243,12 @@ int PaginaNF(int codigo)
     }
 }
 
-std::vector<Caso> Casos()
+// The invoice layouts, by their code. Layouts 2, 4 and 5 print each
+// invoice (layout 4 each of its two copies) as one run on continuous paper,
+// however long: they are not paged.
+std::vector<Caso> CasosNotas()
 {
     std::vector<Caso> casos;
-    // The invoice layouts, by their code. Layouts 2, 4 and 5 print each
-    // invoice (layout 4 each of its two copies) as one run on continuous
-    // paper, however long: they are not paged.
     const int layouts[] = {3, 7, 13, 15, 16, 18, 19, 20, 21, 22, 23, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 37, 38,
                            40};
     for (const int codigo : layouts) {
@@ -266,6 +266,12 @@ std::vector<Caso> Casos()
                  PaginaNF(codigo)});
         }
     }
+    return casos;
+}
+
+std::vector<Caso> Casos()
+{
+    std::vector<Caso> casos = CasosNotas();
     // The delivery lists, with and without the customers' contacts.
     for (const bool contatos : {false, true}) {
         const auto prepara = [contatos](Paginas &p) {
@@ -418,6 +424,25 @@ select 'X' as chk, cprpgcod as n, 777777.77 as valor, cprpgdvenc as dvenc, date 
     return casos;
 }
 
+// Prints the case and checks each of its pages against its form.
+void ConfereFolhas(Paginas &p, const QString &porta, const Caso &caso)
+{
+    kv::ModalScript nenhumaMensagem;
+    caso.imprime(p, porta);
+    EXPECT_TRUE(nenhumaMensagem.shown().empty()) << nenhumaMensagem.last().text.toStdString();
+    QByteArray saida = p.porta1();
+    ASSERT_FALSE(saida.isEmpty());
+    const int formulario = Formulario(saida);
+    const int limite = caso.pagina > 0 && formulario > 0 ? std::min(caso.pagina, formulario)
+                                                           : std::max(caso.pagina, formulario);
+    ASSERT_GT(limite, 0) << "a page of no known length";
+    const QList<int> linhas = LinhasPorPagina(saida);
+    EXPECT_GE(linhas.size(), caso.minimoPaginas);
+    for (qsizetype i = 0; i < linhas.size(); ++i)
+        EXPECT_LE(linhas[i], limite) << "page " << i + 1 << " of " << linhas.size() << " on a form of "
+                                     << formulario;
+}
+
 TEST(PaginasTexto, NoPageBetweenFormFeedsIsLongerThanItsForm)
 {
     // One database for every layout: each case sets the options it prints.
@@ -427,20 +452,22 @@ TEST(PaginasTexto, NoPageBetweenFormFeedsIsLongerThanItsForm)
         SCOPED_TRACE(caso.nome);
         if (caso.prepara)
             caso.prepara(p);
-        kv::ModalScript nenhumaMensagem;
-        caso.imprime(p, porta);
-        EXPECT_TRUE(nenhumaMensagem.shown().empty()) << nenhumaMensagem.last().text.toStdString();
-        QByteArray saida = p.porta1();
-        ASSERT_FALSE(saida.isEmpty());
-        const int formulario = Formulario(saida);
-        const int limite = caso.pagina > 0 && formulario > 0 ? std::min(caso.pagina, formulario)
-                                                               : std::max(caso.pagina, formulario);
-        ASSERT_GT(limite, 0) << "a page of no known length";
-        const QList<int> linhas = LinhasPorPagina(saida);
-        EXPECT_GE(linhas.size(), caso.minimoPaginas);
-        for (qsizetype i = 0; i < linhas.size(); ++i)
-            EXPECT_LE(linhas[i], limite) << "page " << i + 1 << " of " << linhas.size() << " on a form of "
-                                         << formulario;
+        ConfereFolhas(p, porta, caso);
+    }
+}
+
+// The item capacity of a layout row is typed by whoever sets the layouts
+// up: one larger than the items a page holds still breaks each page before
+// its footer, within its form.
+TEST(PaginasTexto, AnInvoiceCapacityLargerThanThePageHoldsStillBreaksWithinTheForm)
+{
+    Paginas p;
+    p.tdb.exec(QStringLiteral("update el set elqinf = 99"));
+    const QString porta = p.porta();
+    for (const Caso &caso : CasosNotas()) {
+        SCOPED_TRACE(caso.nome);
+        caso.prepara(p);
+        ConfereFolhas(p, porta, caso);
     }
 }
 
