@@ -271,11 +271,13 @@ protected:
         return inteiro(itens(), "nfippcod");
     }
 
+    // The observation lines, each counted on its page as an item line is.
     void imprimeObservacoes(QStringList &linhas, int alvo)
     {
         while (!linhas.isEmpty()) {
             CabeNaPagina();
             t->EscreveLinha(linhas.takeFirst(), alvo);
+            ++m_linhasPagina;
         }
     }
 };

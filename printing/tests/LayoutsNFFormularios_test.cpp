@@ -203,8 +203,9 @@ TEST(LayoutsNFFormularios, EachLayoutToAPortAndToTheFileEqualsItsGolden)
     }
 }
 
-// Where layout 25 puts the fields: 2501 on pages 1 to 3 (two items a page
-// of capacity 3), 2502 on page 4.
+// Where layout 25 puts the fields: two item or observation lines a page of
+// capacity 3, so 2501 takes pages 1 to 5 (its items on 1 and 2, its six
+// observation lines on 3 to 5) and 2502 pages 6 and 7.
 TEST(LayoutsNFFormularios, Layout25FieldsStandWhereThePageMapPutsThem)
 {
     const Posicao posicoes[] = {
@@ -225,40 +226,45 @@ TEST(LayoutsNFFormularios, Layout25FieldsStandWhereThePageMapPutsThem)
         // The continued page: its line on 55, the strikes and labels
         // within the 68 lines.
         {1, 55, 9, "*****"}, {1, 55, 129, " Continua ***********"}, {1, 58, 9, "*****"},
-        {1, 61, 9, "FOLHA 01/03"}, {1, 62, 9, "*****"}, {1, 66, 132, "002501"}, {1, 68, 9, "*****"},
+        {1, 61, 9, "FOLHA 01/05"}, {1, 62, 9, "*****"}, {1, 66, 132, "002501"}, {1, 68, 9, "*****"},
         {2, 22, 9, "000011  FEIJAO CARIOCA 1KG"}, {2, 22, 87, "     2,5000"},
         {2, 23, 9, "000013  OLEO DE SOJA 900ML"}, {2, 23, 73, "5405"},
-        // The observation lines on page 3: the discount (3,00) between blank
-        // lines, the invoice's text, the company's message.
+        // The observation lines from line 29, two a page, each continued
+        // page ending with its continuation line: the discount (3,00)
+        // between blank lines, the invoice's text, the company's message.
         {3, 29, 9, " "}, {3, 30, 9, "                                                                                  Desconto : "},
-        {3, 30, 102, "               3,00"}, {3, 31, 9, " "}, {3, 32, 1, "        "},
-        {3, 33, 9, "Entregar após às 8h, pátio dos fundos."}, {3, 34, 9, "Obrigado pela preferência."},
+        {3, 30, 102, "               3,00"}, {3, 31, 1, " "}, {3, 55, 129, " Continua "}, {3, 61, 9, "FOLHA 03/05"},
+        {4, 29, 9, " "}, {4, 30, 1, "        "}, {4, 31, 1, " "}, {4, 55, 129, " Continua "},
+        {4, 61, 9, "FOLHA 04/05"},
+        {5, 29, 9, "Entregar após às 8h, pátio dos fundos."}, {5, 30, 9, "Obrigado pela preferência."},
         // The final footer.
-        {3, 42, 9, "           79,90"}, {3, 42, 110, "               98,90"}, {3, 44, 9, "           12,50"},
-        {3, 44, 110, "              117,95"}, {3, 47, 9, "PEDRO MOTORISTA"}, {3, 47, 87, "1"},
-        {3, 47, 106, "       44.555.666/0001-99       "}, {3, 49, 9, "RUA DOS CAMINHOES, CIC"},
-        {3, 49, 111, " PR  "}, {3, 49, 116, "    7654321     "},
-        {3, 53, 9, "FOLHA 03/03    No Carga: 1600                 Legenda Cl.Fisc"},
-        {3, 54, 9, "Cond.Pag.: 30/60/90 DIAS"}, {3, 55, 9, "T.Cob.: CH/DH "},
-        {3, 56, 9, "Vendedor: 0050  JOAO VENDEDOR"}, {3, 57, 9, "FANTASIA: ALFA"},
-        {3, 58, 9, "Horario de Entrega: 08:00 AS 12:00"}, {3, 59, 9, "Recebe Sabado - SIM"},
-        {3, 60, 9, "Pedido: 8001        Pedido do Cliente: PC-2026-0042"},
-        {3, 61, 9, "Dev. ref. Nota Fiscal: 000045-1"}, {3, 65, 132, "002501"},
+        {5, 42, 9, "           79,90"}, {5, 42, 110, "               98,90"}, {5, 44, 9, "           12,50"},
+        {5, 44, 110, "              117,95"}, {5, 47, 9, "PEDRO MOTORISTA"}, {5, 47, 87, "1"},
+        {5, 47, 106, "       44.555.666/0001-99       "}, {5, 49, 9, "RUA DOS CAMINHOES, CIC"},
+        {5, 49, 111, " PR  "}, {5, 49, 116, "    7654321     "},
+        {5, 53, 9, "FOLHA 05/05    No Carga: 1600                 Legenda Cl.Fisc"},
+        {5, 54, 9, "Cond.Pag.: 30/60/90 DIAS"}, {5, 55, 9, "T.Cob.: CH/DH "},
+        {5, 56, 9, "Vendedor: 0050  JOAO VENDEDOR"}, {5, 57, 9, "FANTASIA: ALFA"},
+        {5, 58, 9, "Horario de Entrega: 08:00 AS 12:00"}, {5, 59, 9, "Recebe Sabado - SIM"},
+        {5, 60, 9, "Pedido: 8001        Pedido do Cliente: PC-2026-0042"},
+        {5, 61, 9, "Dev. ref. Nota Fiscal: 000045-1"}, {5, 65, 132, "002501"},
         // "AC": the delivery address; the order asks for the ordinary
         // registration; no company message; no discount; no documents.
-        {4, 16, 9, "LINHA 5 KM 3"}, {4, 16, 79, "             INTERIOR             "},
-        {4, 18, 73, "     4136661111     "}, {4, 18, 96, "     5556667     "},
-        // One item and three observation lines on a capacity of 3: one
-        // page, numbered so.
-        {4, 29, 9, " "}, {4, 30, 1, "        "}, {4, 31, 9, "Acompanha a carga."},
-        {4, 53, 9, "FOLHA 01/01"}, {4, 55, 9, "T.Cob.:           "}, {4, 59, 9, "Recebe Sabado - NAO"},
-        {4, 61, 1, " "}, {4, 65, 132, "002502"},
+        {6, 16, 9, "LINHA 5 KM 3"}, {6, 16, 79, "             INTERIOR             "},
+        {6, 18, 73, "     4136661111     "}, {6, 18, 96, "     5556667     "},
+        // One item and three observation lines on a capacity of 3: the
+        // item and the first on page 6, the other two on page 7.
+        {6, 22, 9, "000014  ACUCAR CRISTAL 5KG"}, {6, 29, 9, " "}, {6, 30, 1, " "},
+        {6, 55, 129, " Continua "}, {6, 61, 9, "FOLHA 01/02"},
+        {7, 29, 1, "        "}, {7, 30, 9, "Acompanha a carga."},
+        {7, 53, 9, "FOLHA 02/02"}, {7, 55, 9, "T.Cob.:           "}, {7, 59, 9, "Recebe Sabado - NAO"},
+        {7, 61, 1, " "}, {7, 65, 132, "002502"},
     };
     NotasFormulario n;
     n.usaLayout(25);
     n.imprime(n.porta());
     const auto p = paginas(n.recebido(), 25);
-    ASSERT_EQ(p.size(), 4);
+    ASSERT_EQ(p.size(), 7);
     ConferePosicoes(p, posicoes);
     // No page runs past the 68-line form, the continued ones included.
     for (const QList<QByteArray> &pagina : p)
@@ -308,7 +314,8 @@ TEST(LayoutsNFFormularios, Layout25RecipientRegistrationAndNature)
         n.usaLayout(25);
         n.imprime(n.porta(), QStringLiteral("nfnum = 2502"), c.natureza);
         const auto p = paginas(n.recebido(), 25);
-        ASSERT_EQ(p.size(), 1);
+        // The first page's head (the pages themselves are counted above).
+        ASSERT_FALSE(p.isEmpty());
         EXPECT_EQ(p[0].value(17).mid(95).trimmed(), QByteArray(c.inscricao));
         EXPECT_EQ(p[0].value(4).trimmed(), "X");
         EXPECT_EQ(p[0].value(4).indexOf('X') + 1, c.colunaX);
@@ -328,17 +335,19 @@ TEST(LayoutsNFFormularios, EveryPageCountsThePagesThePrintTakes)
         const char *rotulos;
     } casos[] = {
         // 36 items and the observation head of 2 lines with one line of
-        // text: 39 lines, 19 items a page of 20.
-        {25, 20, 36, "OBS", "01/02 02/02"},
+        // text: 39 lines, 19 a page of 20, the observation lines counting
+        // as item lines do.
+        {25, 20, 36, "OBS", "01/03 02/03 03/03"},
         // A line total equal to the capacity prints on one page.
         {25, 20, 17, "OBS", "01/01"},
-        // 18 items fit the 19 lines of the page; the observation lines
-        // count in the total but take no place: one page.
-        {25, 20, 18, "OBS", "01/01"},
+        // 18 items and the first observation line fill the 19 lines of
+        // the page; the other two go on to a second.
+        {25, 20, 18, "OBS", "01/02 02/02"},
         // Capacities that leave no item line: one page.
         {25, 0, 5, "OBS", "01/01"}, {25, 1, 5, "OBS", "01/01"},
-        // Capacity 2: one item a page, the observation lines on a fourth.
-        {25, 2, 3, "", "01/04 02/04 03/04 04/04"},
+        // Capacity 2: one line a page, the three items and then the three
+        // observation lines.
+        {25, 2, 3, "", "01/06 02/06 03/06 04/06 05/06 06/06"},
         // 26: a page holds capacity − 2 items.
         {26, 20, 36, "OBS", "01/03 02/03 03/03"},
         {26, 20, 54, "", "01/04 02/04 03/04 04/04"},
@@ -368,10 +377,10 @@ TEST(LayoutsNFFormularios, EveryPageCountsThePagesThePrintTakes)
     }
 }
 
-// Layout 26 page by page: a capacity of 3 leaves one item line a page, so
-// 2501 takes pages 1 to 5 (the observation lines on the fifth) and 2502
-// page 6. The line-spacing codes open lines 3 and 9 and are left out of
-// the columns.
+// Layout 26 page by page: a capacity of 3 leaves one item or observation
+// line a page, so 2501 takes pages 1 to 8 (its four observation lines on
+// 5 to 8) and 2502, whose three lines are the capacity, page 9. The
+// line-spacing codes open lines 3 and 9 and are left out of the columns.
 TEST(LayoutsNFFormularios, Layout26FieldsStandWhereThePageMapPutsThem)
 {
     const Posicao posicoes[] = {
@@ -386,36 +395,39 @@ TEST(LayoutsNFFormularios, Layout26FieldsStandWhereThePageMapPutsThem)
         {1, 22, 1, "ACU5          ACUCAR CRISTAL 5KG"}, {1, 22, 80, "000  FD "}, {1, 22, 88, "    001"},
         {1, 22, 95, "              19,90"}, {1, 22, 114, "              19,90"},
         {1, 54, 1, "*****"}, {1, 54, 120, " Continua ******"}, {1, 60, 1, "*****"}, {1, 71, 134, "*"},
-        {1, 74, 1, "            FOLHA 01/05"}, {1, 75, 1, "*****"}, {1, 77, 72, "*"},
+        {1, 74, 1, "            FOLHA 01/08"}, {1, 75, 1, "*****"}, {1, 77, 72, "*"},
         {1, 83, 30, "ALFA - 100"}, {1, 83, 125, "    002501"},
         {2, 22, 1, "ARZ5          ARROZ TIPO 1 5KG"}, {2, 22, 88, "    003"}, {2, 22, 114, "              60,00"},
         // The discount in front of one paragraph: the items' tax message,
         // the company's message, the order's observation (no nfobs for a
-        // sale).
-        {5, 22, 1, ""}, {5, 23, 1, "                                                                                                      Desconto : "},
-        {5, 23, 114, "               3,00"}, {5, 24, 1, " "},
-        {5, 25, 1, "ICMS retido por substituicao. Obrigado pela preferência. Descarregar na doca 2."},
+        // sale); one line a page, each continued page ending with its
+        // continuation line.
+        {5, 22, 1, ""}, {5, 54, 120, " Continua "}, {5, 74, 1, "            FOLHA 05/08"},
+        {6, 22, 1, "                                                                                                      Desconto : "},
+        {6, 22, 114, "               3,00"}, {6, 54, 120, " Continua "}, {6, 74, 1, "            FOLHA 06/08"},
+        {7, 22, 1, " "}, {7, 54, 120, " Continua "}, {7, 74, 1, "            FOLHA 07/08"},
+        {8, 22, 1, "ICMS retido por substituicao. Obrigado pela preferência. Descarregar na doca 2."},
         // The final footer.
-        {5, 60, 1, "              79,90"}, {5, 60, 109, "                     98,90"},
-        {5, 63, 1, "                    12,50"}, {5, 63, 109, "                    117,95"},
-        {5, 67, 1, "PEDRO MOTORISTA"}, {5, 67, 81, "1"}, {5, 67, 107, "     44.555.666/0001-99      "},
-        {5, 69, 1, "RUA DOS CAMINHOES CIC"}, {5, 69, 101, "  PR  "},
-        {5, 71, 1, "        7,50         "}, {5, 71, 22, "         Diversas          "},
-        {5, 71, 94, "        52,35         "}, {5, 71, 116, "        50,00         "},
-        {5, 74, 1, "            FOLHA 05/05         Car.: 1600          Ped.Cli.: PC-2026-"},
-        {5, 75, 1, "Pg: 30/60/90 DIAS                    Cob: CHEQUE"},
-        {5, 76, 1, "Fantasia: ALFA                      Vend: JOAO"}, {5, 77, 1, "Dev.NF: 000045-1"},
-        {5, 83, 30, "ALFA - 100"}, {5, 83, 125, "    002501"},
+        {8, 60, 1, "              79,90"}, {8, 60, 109, "                     98,90"},
+        {8, 63, 1, "                    12,50"}, {8, 63, 109, "                    117,95"},
+        {8, 67, 1, "PEDRO MOTORISTA"}, {8, 67, 81, "1"}, {8, 67, 107, "     44.555.666/0001-99      "},
+        {8, 69, 1, "RUA DOS CAMINHOES CIC"}, {8, 69, 101, "  PR  "},
+        {8, 71, 1, "        7,50         "}, {8, 71, 22, "         Diversas          "},
+        {8, 71, 94, "        52,35         "}, {8, 71, 116, "        50,00         "},
+        {8, 74, 1, "            FOLHA 08/08         Car.: 1600          Ped.Cli.: PC-2026-"},
+        {8, 75, 1, "Pg: 30/60/90 DIAS                    Cob: CHEQUE"},
+        {8, 76, 1, "Fantasia: ALFA                      Vend: JOAO"}, {8, 77, 1, "Dev.NF: 000045-1"},
+        {8, 83, 30, "ALFA - 100"}, {8, 83, 125, "    002501"},
         // 2502 to a producer: no loading, its own observation left out.
-        {6, 67, 1, "                                                                  "}, {6, 67, 81, "2"},
-        {6, 74, 1, "            FOLHA 01/01         Car.: 0000"}, {6, 77, 1, " "},
-        {6, 83, 30, "BOA VISTA - 102"},
+        {9, 67, 1, "                                                                  "}, {9, 67, 81, "2"},
+        {9, 74, 1, "            FOLHA 01/01         Car.: 0000"}, {9, 77, 1, " "},
+        {9, 83, 30, "BOA VISTA - 102"},
     };
     NotasFormulario n;
     n.usaLayout(26);
     n.imprime(n.porta());
     auto p = paginas(n.recebido(), 26);
-    ASSERT_EQ(p.size(), 6);
+    ASSERT_EQ(p.size(), 9);
     for (QList<QByteArray> &pagina : p) {
         ASSERT_GE(pagina.size(), 9);
         EXPECT_TRUE(pagina[2].startsWith("\x1b\x33\x1b"));
@@ -424,12 +436,13 @@ TEST(LayoutsNFFormularios, Layout26FieldsStandWhereThePageMapPutsThem)
         pagina[8].remove(0, 2);
         EXPECT_LE(pagina.size(), 88);
     }
-    EXPECT_EQ(p[4].value(21), "") << "the discount follows an empty line";
+    EXPECT_EQ(p[4].value(21), "") << "the observation lines open with an empty line";
     ConferePosicoes(p, posicoes);
 }
 
-// Layout 18 page by page: two items a page of capacity 3, so 2501 takes
-// pages 1 and 2 with the observation lines on page 3; 2502 page 4. The
+// Layout 18 page by page: two item or observation lines a page of
+// capacity 3, so 2501 takes pages 1 and 2 with its nine observation lines
+// on pages 3 to 7; 2502 pages 8 to 10. The
 // paper advance opens every page and lines 2 and 83 carry the number in
 // double width.
 TEST(LayoutsNFFormularios, Layout18FieldsStandWhereThePageMapPutsThem)
@@ -449,37 +462,44 @@ TEST(LayoutsNFFormularios, Layout18FieldsStandWhereThePageMapPutsThem)
         {1, 29, 86, "            20,00"}, {1, 29, 103, "               60,00"}, {1, 29, 123, "    18"},
         {1, 30, 1, "000011       GRAOS FEIJAO 1KG"}, {1, 30, 60, " B  "},
         {1, 55, 1, "*****"}, {1, 55, 121, " Continua ***********"}, {1, 58, 141, "*"}, {1, 67, 141, "*"},
-        {1, 70, 1, "FOLHA 01/03              "}, {1, 77, 70, "*"},
+        {1, 70, 1, "FOLHA 01/07              "}, {1, 77, 70, "*"},
         {1, 83, 1, "\x0e                                                               002501\x14"},
         {2, 29, 1, "000014       MERCEARIA ACUCAR 5KG"}, {2, 29, 60, " C  "}, {2, 30, 60, " D  "},
         // The observation lines, then the RENASEM lines in reverse order of
-        // first appearance.
-        {3, 29, 1, " "}, {3, 30, 82, " Desconto : "},
-        {3, 30, 94, "               3,00"}, {3, 33, 1, "Entregar após às 8h, pátio dos fundos."},
-        {3, 34, 1, "Obrigado pela preferência."}, {3, 35, 1, " "}, {3, 36, 1, "RENASEM : RN-200"},
-        {3, 37, 1, "RENASEM : RN-100"},
+        // first appearance: two a page from line 29, each continued page
+        // ending with its continuation line.
+        {3, 29, 1, " "}, {3, 30, 82, " Desconto : "}, {3, 30, 94, "               3,00"},
+        {3, 55, 121, " Continua "}, {3, 70, 1, "FOLHA 03/07"}, {4, 29, 1, " "},
+        {4, 55, 121, " Continua "}, {5, 29, 1, "Entregar após às 8h, pátio dos fundos."},
+        {5, 30, 1, "Obrigado pela preferência."}, {5, 55, 121, " Continua "}, {6, 29, 1, " "},
+        {6, 30, 1, "RENASEM : RN-200"}, {6, 55, 121, " Continua "}, {7, 29, 1, "RENASEM : RN-100"},
         // The final footer with the legend beside the order data.
-        {3, 58, 1, "                        79,90"}, {3, 58, 118, "                   98,90"},
-        {3, 60, 118, "                  117,95"}, {3, 63, 1, "PEDRO MOTORISTA"}, {3, 63, 86, "1"},
-        {3, 63, 116, "    44.555.666/0001-99    "}, {3, 65, 1, "RUA DOS CAMINHOES, CIC"},
-        {3, 67, 26, "         VOLUMES          "}, {3, 67, 104, "         52,35 kg         "}, {3, 67, 130, "   50 kg    "},
-        {3, 70, 1, "FOLHA 03/03    No Carga: 1600                          Legenda Cl.Fisc"},
-        {3, 71, 1, "Vendedor: 0050  JOAO VENDEDOR"}, {3, 71, 55, "A - 1006.30.21  "},
-        {3, 72, 1, "FANTASIA: ALFA"}, {3, 72, 55, "B - 0713.33.19  "},
-        {3, 73, 1, "Cliente: 0100       Forma de Pagto: CH/DH"}, {3, 73, 55, "C - 1701.14.00  "},
-        {3, 74, 1, "Horario de Entrega: 08:00 AS 12:00"}, {3, 74, 55, "D - 1507.90.11  "},
-        {3, 75, 1, "Recebe Sabado - SIM"}, {3, 76, 1, "Pedido: 8001        Pedido do Cliente: PC-2026-0042"},
-        {3, 77, 1, "Dev. ref. Nota Fiscal: 000045-1"},
+        {7, 58, 1, "                        79,90"}, {7, 58, 118, "                   98,90"},
+        {7, 60, 118, "                  117,95"}, {7, 63, 1, "PEDRO MOTORISTA"}, {7, 63, 86, "1"},
+        {7, 63, 116, "    44.555.666/0001-99    "}, {7, 65, 1, "RUA DOS CAMINHOES, CIC"},
+        {7, 67, 26, "         VOLUMES          "}, {7, 67, 104, "         52,35 kg         "}, {7, 67, 130, "   50 kg    "},
+        {7, 70, 1, "FOLHA 07/07    No Carga: 1600                          Legenda Cl.Fisc"},
+        {7, 71, 1, "Vendedor: 0050  JOAO VENDEDOR"}, {7, 71, 55, "A - 1006.30.21  "},
+        {7, 72, 1, "FANTASIA: ALFA"}, {7, 72, 55, "B - 0713.33.19  "},
+        {7, 73, 1, "Cliente: 0100       Forma de Pagto: CH/DH"}, {7, 73, 55, "C - 1701.14.00  "},
+        {7, 74, 1, "Horario de Entrega: 08:00 AS 12:00"}, {7, 74, 55, "D - 1507.90.11  "},
+        {7, 75, 1, "Recebe Sabado - SIM"}, {7, 76, 1, "Pedido: 8001        Pedido do Cliente: PC-2026-0042"},
+        {7, 77, 1, "Dev. ref. Nota Fiscal: 000045-1"},
         // "AC": the delivery address on line 15 and beside the documents.
-        {4, 15, 1, "LINHA 5 KM 3"}, {4, 17, 92, "             5556667             "},
-        {4, 24, 73, "LINHA 5 KM 3, INTERIOR CURITIBA-PR 83000-100 Fone: 4136661111"},
-        {4, 73, 1, "Cliente: 0102       Forma de Pagto: "},
+        {8, 15, 1, "LINHA 5 KM 3"}, {8, 17, 92, "             5556667             "},
+        {8, 24, 73, "LINHA 5 KM 3, INTERIOR CURITIBA-PR 83000-100 Fone: 4136661111"},
+        // Its item and first observation line on page 8, the other four
+        // two a page.
+        {8, 29, 1, "000014       MERCEARIA ACUCAR 5KG"}, {8, 30, 1, " "}, {8, 70, 1, "FOLHA 01/03"},
+        {9, 30, 1, "Acompanha a carga."}, {9, 70, 1, "FOLHA 02/03"},
+        {10, 29, 1, " "}, {10, 30, 1, "RENASEM : RN-100"},
+        {10, 70, 1, "FOLHA 03/03    No Carga: 0000"}, {10, 73, 1, "Cliente: 0102       Forma de Pagto: "},
     };
     NotasFormulario n;
     n.usaLayout(18);
     n.imprime(n.porta());
     const auto p = paginas(n.recebido(), 18);
-    ASSERT_EQ(p.size(), 4);
+    ASSERT_EQ(p.size(), 10);
     ConferePosicoes(p, posicoes);
 }
 
@@ -703,11 +723,11 @@ TEST(LayoutsNFFormularios, ControlBytesOfTheFile)
         int paginas;                 // of the two invoices, on a port
         QList<std::pair<QByteArray, int>> porPagina; // the codes and how often each page holds them
     } casos[] = {
-        {25, "Nota.txt", 4, {}},
-        {26, "Nota.txt", 6, {{QByteArray("\r\n\x1b\x33\x1b \r\n"), 1}, {QByteArray("\r\n\x1b\x30 \r\n"), 1}}},
+        {25, "Nota.txt", 7, {}},
+        {26, "Nota.txt", 9, {{QByteArray("\r\n\x1b\x33\x1b \r\n"), 1}, {QByteArray("\r\n\x1b\x30 \r\n"), 1}}},
         // The paper advance before line 1; the number's double width on
         // lines 2 and 83.
-        {18, "Nota.txt", 4, {{QByteArray("\x1bJ\x0b \r\n\x0e "), 1}, {QByteArray(" \r\n\x0e "), 2}, {QByteArray("\x14\r\n"), 2}}},
+        {18, "Nota.txt", 10, {{QByteArray("\x1bJ\x0b \r\n\x0e "), 1}, {QByteArray(" \r\n\x0e "), 2}, {QByteArray("\x14\r\n"), 2}}},
         // The paper advance at every page head, an empty line under line 2.
         {19, "Notas.txt", 7, {{QByteArray("\x1bJ\x01 \r\n"), 1}, {QByteArray("\r\n\r\n \r\n"), 1}}},
     };

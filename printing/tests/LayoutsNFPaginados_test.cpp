@@ -444,11 +444,12 @@ TEST(LayoutsNFPaginados, EveryPageCountsThePagesThePrintTakes)
 }
 
 // The body of a page (items, their lots, observation lines) stays between
-// the page's first item line and its continuation line: layout 13's invoice
-// 3001 of a sale to customer 101 (the company's message in `mensagens`
-// words of one line each) with `lotes` lots on ITEM 032, which ends on the
-// page's last two item lines; every page numbered against the pages
-// printed. The lots ran past the continuation line and over the footer.
+// the page's first item line and its continuation line: the invoice 3001
+// of a sale to customer 101 (the company's message in `mensagens` words of
+// one line each) with `lotes` lots on ITEM 032, the items ending on or
+// next to the page's last item lines; every page numbered against the
+// pages printed. The lots and the observation lines ran past the
+// continuation line and over the footer.
 TEST(LayoutsNFPaginados, NoBodyLineReachesTheFooter)
 {
     const struct Caso {
@@ -464,6 +465,12 @@ TEST(LayoutsNFPaginados, NoBodyLineReachesTheFooter)
         // item and its lots go on to the next page.
         {13, 35, 33, 3, 1, 23, 56},
         {13, 35, 40, 3, 1, 23, 56},
+        // The items end within a line of the page's last item line and the
+        // messages follow: they go on to the next page with its count,
+        // not over the continuation line and the totals.
+        {13, 35, 32, 0, 5, 23, 56},
+        {15, 38, 35, 0, 4, 26, 62},
+        {16, 37, 35, 0, 4, 28, 64},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(std::to_string(c.layout) + " items " + std::to_string(c.itens) + " lots "
