@@ -356,6 +356,11 @@ TEST(LayoutsNFFormularios, EveryPageCountsThePagesThePrintTakes)
         // 19: 18 items a page of 20; exactly 20 lines on one page.
         {19, 20, 36, "OBS", "01/03 02/03 03/03"},
         {19, 20, 19, "OBS", "01/01"},
+        // 17 items and the first observation line fill the page; the
+        // other observation lines go on to a second.
+        {19, 20, 17,
+         "UMA OBSERVACAO QUE NAO CABE EM UMA LINHA, UMA OBSERVACAO QUE NAO CABE EM UMA LINHA, UMA OBSERVACAO QUE NAO CABE",
+         "01/02 02/02"},
         {19, 0, 5, "", "01/01"}, {19, 2, 5, "", "01/01"},
     };
     for (const Caso &c : casos) {

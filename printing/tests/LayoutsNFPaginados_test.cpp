@@ -491,7 +491,7 @@ insert into nfilote (nfiltnfnum, nfiltnfserie, nfiltnfparcod, nfiltnfempparcod, 
         n.usaLayout(c.layout);
         n.imprime(n.porta(), QStringLiteral("nfnum = 3001"));
         const auto p = paginas(n.recebido(), c.layout);
-        ASSERT_GE(p.size(), 2);
+        EXPECT_GE(p.size(), 2);
         int itens = 0;
         int lotes = 0;
         int mensagens = 0;
