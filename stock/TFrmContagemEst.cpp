@@ -202,14 +202,17 @@ void TFrmContagemEst::FormKeyDown(TObject *Sender, quint16 &Key, TShiftState Shi
 
 void TFrmContagemEst::FormClose(TObject *Sender, TCloseAction &Action)
 {
-    if (m_contando) {
-        const int resposta = Mensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), 2);
-        if (resposta == 2) {
-            Action = caNone;
-            return;
-        }
-        if (resposta == 6)
-            tbGravarClick(Sender);
+    // A save refused (the count closed meanwhile, or its confirmation
+    // declined) keeps the typed quantities on screen.
+    if (!kv::ConfirmaFechamento(
+            m_contando,
+            [this, Sender] {
+                tbGravarClick(Sender);
+                return !m_contando;
+            },
+            [] {})) {
+        Action = caNone;
+        return;
     }
     libera();
     Lancamento.QueryEst.Close();

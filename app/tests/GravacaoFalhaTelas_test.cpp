@@ -460,16 +460,18 @@ TEST_P(FalhaGravacaoTelas, AFailedSaveLeavesTheScreenAsTypedAndTheNextSaveWrites
 INSTANTIATE_TEST_SUITE_P(Telas, FalhaGravacaoTelas, ::testing::ValuesIn(telas()),
                          [](const ::testing::TestParamInfo<Tela> &i) { return std::string(i.param.nome); });
 
-// The partner and general registers closed while a new record is typed,
-// "Sim" answered to "Deseja salvar alterações antes de sair?", and the save
-// failing at its first statement: the screen stays open as typed, nothing
-// is written, and the record is not lost with the window.
+// The partner and general registers, and the other outgoing invoice, closed
+// while a new record is typed, "Sim" answered to "Deseja salvar alterações
+// antes de sair?", and the save failing at its first statement: the screen
+// stays open as typed, nothing is written, and the record is not lost with
+// the window.
 std::vector<Tela> registros()
 {
     std::vector<Tela> r;
     for (const Tela &t : telas())
         for (const char *nome :
-             {"Cliente", "Fornecedor", "Estado", "MovimentoRca", "Empresa", "Representante", "Funcionario"})
+             {"Cliente", "Fornecedor", "Estado", "MovimentoRca", "Empresa", "Representante", "Funcionario",
+              "OutraSaida"})
             if (qstrcmp(t.nome, nome) == 0)
                 r.push_back(t);
     return r;

@@ -755,19 +755,19 @@ void TFormOutrasNFEs::FormShow(TObject *Sender)
 
 void TFormOutrasNFEs::FormClose(TObject *Sender, TCloseAction &Action)
 {
-    if (editando()) {
-        switch (Mensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), 2)) {
-        case mrYes:
-            tbGravarClick(tbGravar);
-            break;
-        case mrNo:
-            QueryNF.Cancel();
-            kv::ComAviso([this] { kv::DescartaRascunho(CodigoUsuario, CodigoEmpresa, m_codigoRascunho); });
-            break;
-        default:
-            Action = caNone;
-            return;
-        }
+    // A save refused keeps the invoice open as typed.
+    if (!kv::ConfirmaFechamento(
+            editando(),
+            [this] {
+                tbGravarClick(tbGravar);
+                return !editando();
+            },
+            [this] {
+                QueryNF.Cancel();
+                kv::ComAviso([this] { kv::DescartaRascunho(CodigoUsuario, CodigoEmpresa, m_codigoRascunho); });
+            })) {
+        Action = caNone;
+        return;
     }
     QueryNFE.Close();
     QueryNFI.Close();

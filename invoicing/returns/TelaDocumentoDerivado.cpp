@@ -1,6 +1,5 @@
 #include "invoicing/returns/TelaDocumentoDerivado.h"
 
-#include "core/Mensagem.h"
 #include "core/RotinasForm.h"
 #include "core/Sessao.h"
 #include "core/TFormBase.h"
@@ -99,20 +98,14 @@ void GuardaDocumentoDigitado(TFormBase *form, TPageControl *paginas, std::functi
         TeclaForm(nullptr, k, paginas, form);
     };
     form->OnClose = [form, digitando, grava, desiste](TObject *s, TCloseAction &a) {
-        if (digitando()) {
-            switch (Mensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), 2)) {
-            case mrYes:
-                grava();
-                if (digitando())
-                    Abort();
-                break;
-            case mrNo:
-                desiste();
-                break;
-            default:
-                Abort();
-            }
-        }
+        if (!kv::ConfirmaFechamento(
+                digitando(),
+                [&] {
+                    grava();
+                    return !digitando();
+                },
+                desiste))
+            Abort();
         FechaForm(form, nullptr);
         form->FormClose(s, a);
     };

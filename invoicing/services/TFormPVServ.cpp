@@ -587,23 +587,16 @@ TFormPVServ::~TFormPVServ()
 
 void TFormPVServ::FormClose(TObject *, TCloseAction &Action)
 {
-    if (m_editando) {
-        switch (Mensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), 2)) {
-        case mrYes:
-            tbGravarClick(nullptr);
-            // A refused save leaves the screen open on what was typed.
-            if (m_editando) {
-                Action = caNone;
-                return;
-            }
-            break;
-        case mrNo:
-            CarregaNota(m_nota.codigo);
-            break;
-        default:
-            Action = caNone;
-            return;
-        }
+    // A refused save leaves the screen open on what was typed.
+    if (!kv::ConfirmaFechamento(
+            m_editando,
+            [this] {
+                tbGravarClick(nullptr);
+                return !m_editando;
+            },
+            [this] { CarregaNota(m_nota.codigo); })) {
+        Action = caNone;
+        return;
     }
     RegistraFormFechado(this);
     Action = caFree;

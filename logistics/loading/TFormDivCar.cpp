@@ -4,6 +4,7 @@
 #include "core/EstadoBotoes.h"
 #include "core/FiltrosTecla.h"
 #include "core/Mensagem.h"
+#include "core/RotinasForm.h"
 #include "core/RotinasNumero.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
@@ -517,7 +518,7 @@ void TFormDivCar::FormKeyDown(TObject *, quint16 &Key, TShiftState)
 
 void TFormDivCar::FormClose(TObject *Sender, TCloseAction &Action)
 {
-    if (!kv::PodeFecharDivergencia(m_alterando, [this] { return Gravar(); })) {
+    if (!kv::ConfirmaFechamento(m_alterando, [this] { return Gravar(); }, [] {})) {
         Action = caNone;
         return;
     }

@@ -4,6 +4,7 @@
 #include "core/Documentos.h"
 #include "core/Mensagem.h"
 #include "core/RotinasCompartilhadas.h"
+#include "core/RotinasForm.h"
 #include "core/Sessao.h"
 #include "core/SqlHelpers.h"
 #include "core/ValidacaoCodigo.h"
@@ -286,7 +287,7 @@ void TFormDivPV::FormKeyDown(TObject *, quint16 &Key, TShiftState)
 
 void TFormDivPV::FormClose(TObject *Sender, TCloseAction &Action)
 {
-    if (!kv::PodeFecharDivergencia(m_alterando, [this] { return Gravar(); })) {
+    if (!kv::ConfirmaFechamento(m_alterando, [this] { return Gravar(); }, [] {})) {
         Action = caNone;
         return;
     }

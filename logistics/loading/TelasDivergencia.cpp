@@ -69,18 +69,4 @@ void TeclaDivergencia(TForm *form, quint16 &key, bool alterando, const std::func
     }
 }
 
-bool PodeFecharDivergencia(bool alterando, const std::function<bool()> &grava)
-{
-    if (!alterando)
-        return true;
-    switch (Mensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), 2)) {
-    case mrYes:
-        return grava();
-    case mrNo:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace kv

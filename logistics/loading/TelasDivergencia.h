@@ -31,8 +31,4 @@ void ModoDivergencia(TForm *form, std::initializer_list<TDBGrid *> grades, bool 
 // changes when altering; F1 opens the screens' help topic.
 void TeclaDivergencia(TForm *form, quint16 &key, bool alterando, const std::function<void()> &desiste);
 
-// Closing while altering asks to save first (Yes saves, No drops, Cancel
-// stays); false keeps the screen open.
-bool PodeFecharDivergencia(bool alterando, const std::function<bool()> &grava);
-
 } // namespace kv

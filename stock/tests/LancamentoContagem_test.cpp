@@ -2,6 +2,7 @@
 
 #include "platform/db/TField.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/DBGrids.h"
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 #include "platform/ui/tests/UiTestSupport.h"
@@ -13,6 +14,7 @@
 #include "tests/support/LockWait.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QPointer>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -168,6 +170,77 @@ TEST_F(LancamentoContagem, ASaveThatFailsWritesNothingAndKeepsTheCount)
     EXPECT_EQ(noBanco("select coalesce(inv_ultcont, 0) from inventario"), "0");
     EXPECT_EQ(travas(), "55/0");
     EXPECT_FALSE(vuzov->InTransaction());
+}
+
+// The screen closed while counting, "Sim" answered to "Deseja salvar
+// alterações antes de sair?", and the save not going through: the screen
+// stays open, counting, with the quantity as typed, and nothing is written.
+TEST_F(LancamentoContagem, ClosingWithYesWhileTheSaveIsRefusedKeepsTheCountOnScreen)
+{
+    struct Caso {
+        const char *nome;
+        const char *preparo;
+        std::vector<const char *> respostas;
+        const char *aviso;
+    };
+    const Caso casos[] = {
+        {"confirmation declined", "", {"&Sim", "&Não"}, "Tem certeza que deseja gravar este lançamento?"},
+        {"count closed meanwhile", "update inventario set inv_sta = 'FA'", {"&Sim", "&Sim", "&OK"},
+         "Primeiramente deve se iniciar o processo de contagem na tela Controle de Estoque."},
+        {"a row fails",
+         "create function f_falha() returns trigger language plpgsql as $$ begin raise exception 'falha ao gravar'; "
+         "end $$; create trigger t_falha before update on itens_inventario for each row execute function f_falha()",
+         {"&Sim", "&Sim"}, "Tem certeza que deseja gravar este lançamento?"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        tdb.exec("drop trigger if exists t_falha on itens_inventario; drop function if exists f_falha(); delete from "
+                 "ilotes_inventario; delete from itens_inventario; delete from inventario");
+        const int contagem = kv::AbreContagem(10, 55, false, {});
+        QPointer<TFrmContagemEst> f = abreTela();
+        f->tbNovo->Click();
+        ASSERT_TRUE(f->Contando());
+        // The quantity typed into its cell, as the counter types it.
+        ASSERT_TRUE(f->Lancamento.QueryEst.Locate("estprocod", 100));
+        for (int i = 0; i < f->DBGrid1->ColumnCount(); ++i)
+            if (f->DBGrid1->Columns(i)->FieldName() == QLatin1String("qtde"))
+                f->DBGrid1->SetSelectedIndex(i);
+        f->DBGrid1->setFocus();
+        QCoreApplication::processEvents();
+        kv::test::type("9");
+        kv::test::key(Qt::Key_Return, Qt::NoModifier, "\r");
+        QCoreApplication::processEvents();
+        f->Lancamento.QueryEst.CheckBrowseMode();
+        ASSERT_TRUE(f->Lancamento.QueryEst.Locate("estprocod", 100));
+        ASSERT_EQ(f->Lancamento.QueryEst.FieldByName("qtde")->AsString(), "9");
+        if (*c.preparo)
+            tdb.exec(c.preparo);
+        {
+            kv::ModalScript script;
+            for (const char *r : c.respostas)
+                script.press(r);
+            kv::guarded(f.data(), [&f] { f->Close(); });
+            ASSERT_GE(script.shown().size(), 2u);
+            EXPECT_EQ(corpo(script.shown()[0]), "Deseja salvar alterações antes de sair?");
+            QStringList vistos;
+            for (const kv::ShownDialog &d : script.shown())
+                vistos << corpo(d);
+            EXPECT_TRUE(vistos.contains(QString::fromUtf8(c.aviso))) << vistos.join(" | ").toStdString();
+        }
+        ASSERT_TRUE(f);
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_TRUE(f->Contando());
+        EXPECT_TRUE(f->tbGravar->isEnabled());
+        ASSERT_TRUE(f->Lancamento.QueryEst.Active());
+        ASSERT_TRUE(f->Lancamento.QueryEst.Locate("estprocod", 100));
+        EXPECT_EQ(f->Lancamento.QueryEst.FieldByName("qtde")->AsString(), "9");
+        EXPECT_EQ(travas(), "55/0");
+        EXPECT_EQ(noBanco(QStringLiteral("select count(*) from itens_inventario where i_inv_id = %1 and i_usr1 is not "
+                                         "null")
+                              .arg(contagem)),
+                  "0");
+        delete FrmContagemEst;
+    }
 }
 
 // Workstation B closes the count while this counter saves: the save waits
