@@ -100,12 +100,15 @@ inline QString textoPDF(const QString &arquivo, int pagina = 0)
         .replace(QChar(0xFB01), QStringLiteral("fi"));
 }
 
-// The codes zbarimg reads on one page rendered at 150 dpi, without their
-// symbology prefix.
+// The codes zbarimg reads on one page rendered at 300 dpi (as an office
+// laser prints it), without their symbology prefix. At 150 dpi a module of
+// the key's bar code is under two pixels wide: the rounding can merge
+// neighbouring bars, and a note sent with a fresh key read on one run and
+// not on the next.
 inline QStringList codigosPagina(const QString &arquivo, int pagina, const QString &pasta)
 {
     const QString base = pasta + QStringLiteral("/pagina%1").arg(pagina);
-    executa(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-f"),
+    executa(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-f"),
                                          QString::number(pagina), QStringLiteral("-l"), QString::number(pagina),
                                          QStringLiteral("-png"), QStringLiteral("-singlefile"), arquivo, base});
     const QString lido = executa(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), base + QStringLiteral(".png")});
