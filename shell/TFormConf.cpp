@@ -31,7 +31,6 @@
 #include "platform/ui/ModalScript.h"
 #include "platform/ui/StdCtrls.h"
 #include "shell/CamposConf.h"
-#include "shell/FechamentoTela.h"
 #include "shell/TDMConf.h"
 
 #include <QApplication>

@@ -23,7 +23,6 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/StdCtrls.h"
 #include "shell/ArvoreMenu.h"
-#include "shell/FechamentoTela.h"
 #include "shell/TFormPrincipal.h"
 #include "shell/TFormUsrCopiarPermissoes.h"
 
